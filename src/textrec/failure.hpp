@@ -1,0 +1,29 @@
+// Every failure of the program travels as one Failure carrying the single
+// diagnostic line that the entry point prints before it exits with status 1.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace casegen {
+
+class Failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "standard input:14: unreadable item "#" while reading the f tab line ..."
+[[noreturn]] void fail_input(std::string_view input, std::int64_t line, std::string_view what,
+                             std::string_view step);
+
+// "r00a00.dat: cannot write: No space left on device, while writing ..."
+[[noreturn]] void fail_file(std::string_view file, std::string_view operation, int error_number,
+                            std::string_view step);
+
+// Printable form of a text taken from the input, for a diagnostic: control
+// characters and bytes above 126 are shown as \xNN, and it is kept short.
+std::string printable(std::string_view text, std::size_t limit = 40);
+
+}  // namespace casegen

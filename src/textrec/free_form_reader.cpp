@@ -1,0 +1,298 @@
+#include "textrec/free_form_reader.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "textrec/failure.hpp"
+
+namespace casegen {
+
+namespace {
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_blank(int c) { return c == ' ' || c == '\t'; }
+bool is_exponent_letter(int c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
+bool is_true_letter(int c) { return c == 't' || c == 'T'; }
+bool is_false_letter(int c) { return c == 'f' || c == 'F'; }
+// Ends a logical word and a null repeat group.
+bool ends_word(int c) { return c < 0 || is_blank(c) || c == ',' || c == '/'; }
+
+constexpr std::int64_t saturation = 1'000'000'000'000;
+
+std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+    std::int64_t s = a + b;
+    if (s > saturation) return saturation;
+    if (s < -saturation) return -saturation;
+    return s;
+}
+
+// A value as scanned, with its digits kept only as far as a conversion can
+// need them: 800 significant digits decide the rounding of any decimal to
+// double precision; a nonzero digit beyond them only breaks a tie.
+struct Value {
+    enum class Form : std::uint8_t { number, no_digits, logical_true, logical_false };
+    static constexpr int max_significant = 800;
+
+    Form form = Form::number;
+    bool negative = false;
+    char significant[max_significant];
+    int count = 0;
+    bool dropped_nonzero = false;
+    std::int64_t point = 0;  // value = 0.significant x 10^(point + exponent)
+    std::int64_t exponent = 0;
+    std::string text;  // the first characters, for diagnostics
+
+    void add_digit(char d, bool before_point) {
+        if (count == 0 && d == '0') {
+            if (!before_point) --point;
+            return;
+        }
+        if (count < max_significant) {
+            significant[count++] = d;
+        } else if (d != '0') {
+            dropped_nonzero = true;
+        }
+        if (before_point) ++point;
+    }
+
+    std::int64_t decimal_exponent() const { return saturating_add(point, exponent); }
+};
+
+class ValueScanner {
+public:
+    explicit ValueScanner(LineInput& in) : in_(in) {}
+
+    // Reads a run of digits into the value; returns how many there were.
+    std::int64_t digits(Value& v, bool before_point, std::int64_t* as_count = nullptr) {
+        std::int64_t n = 0;
+        while (is_digit(in_.peek())) {
+            char d = static_cast<char>(in_.peek());
+            keep(v, d);
+            v.add_digit(d, before_point);
+            if (as_count != nullptr && *as_count < saturation) *as_count = *as_count * 10 + (d - '0');
+            in_.advance();
+            ++n;
+        }
+        return n;
+    }
+
+    // Scans the rest of a number whose integer digits (if any) are already in v.
+    void rest_of_number(Value& v, std::int64_t digit_count) {
+        if (in_.peek() == '.') {
+            keep(v, '.');
+            in_.advance();
+            digit_count += digits(v, false);
+        }
+        if (digit_count == 0) v.form = Value::Form::no_digits;
+        int c = in_.peek();
+        if (is_exponent_letter(c)) {
+            // The letter and a sign after it belong to the number even
+            // without digits: "1.5E" is 1.5.
+            keep(v, static_cast<char>(c));
+            in_.advance();
+            exponent(v);
+        } else if (digit_count > 0 && (c == '+' || c == '-') && is_digit(in_.peek(1))) {
+            // 1.5-3: a sign after the digits starts the exponent.
+            exponent(v);
+        }
+    }
+
+    // Scans one value starting at the current character, which the caller
+    // has checked to be a digit, sign, point or letter that can begin one.
+    void value(Value& v) {
+        int c = in_.peek();
+        if (is_true_letter(c) || is_false_letter(c) ||
+            (c == '.' && (is_true_letter(in_.peek(1)) || is_false_letter(in_.peek(1))))) {
+            int letter = c == '.' ? in_.peek(1) : c;
+            v.form = is_true_letter(letter) ? Value::Form::logical_true : Value::Form::logical_false;
+            while (!ends_word(in_.peek())) {
+                keep(v, static_cast<char>(in_.peek()));
+                in_.advance();
+            }
+            return;
+        }
+        if (c == '+' || c == '-') {
+            keep(v, static_cast<char>(c));
+            v.negative = c == '-';
+            in_.advance();
+        }
+        std::int64_t n = digits(v, true);
+        rest_of_number(v, n);
+    }
+
+    static bool can_begin_value(int c) {
+        return is_digit(c) || c == '+' || c == '-' || c == '.' || is_exponent_letter(c) ||
+               is_true_letter(c) || is_false_letter(c);
+    }
+
+private:
+    void exponent(Value& v) {
+        bool negative = false;
+        int c = in_.peek();
+        if (c == '+' || c == '-') {
+            keep(v, static_cast<char>(c));
+            negative = c == '-';
+            in_.advance();
+        }
+        std::int64_t e = 0;
+        while (is_digit(in_.peek())) {
+            char d = static_cast<char>(in_.peek());
+            keep(v, d);
+            if (e < saturation) e = e * 10 + (d - '0');
+            in_.advance();
+        }
+        v.exponent = negative ? -e : e;
+    }
+
+    static void keep(Value& v, char c) {
+        if (v.text.size() < 24) v.text += c;
+    }
+
+    LineInput& in_;
+};
+
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    out += printable(text);
+    out += '"';
+    return out;
+}
+
+}  // namespace
+
+void FreeFormReader::fail(std::string_view what, std::string_view step) {
+    fail_input(in_.name(), in_.line_number(), what, step);
+}
+
+void FreeFormReader::take_line(std::string_view step) {
+    in_.set_step(step);
+    if (!in_.next_line()) fail_input(in_.name(), in_.line_number() + 1, "end of input", step);
+}
+
+void FreeFormReader::skip_line(std::string_view step) { take_line(step); }
+
+void FreeFormReader::read_text(TextField& field, std::string_view step) {
+    take_line(step);
+    char line[TextField::length];
+    std::size_t n = in_.take(line, sizeof line);
+    field.assign(std::string_view(line, n));
+}
+
+void FreeFormReader::read_values(std::span<const Target> targets, std::string_view step) {
+    take_line(step);
+    ValueScanner scan(in_);
+    bool separator = true;  // set at a line start and after a separating comma
+    std::size_t next = 0;
+
+    auto store = [&](const Value& v, const Target& t) {
+        if (t.kind == Target::Kind::real) {
+            float r = 0.0f;
+            switch (v.form) {
+            case Value::Form::logical_true: r = -1.0f; break;
+            case Value::Form::logical_false:
+            case Value::Form::no_digits: r = 0.0f; break;
+            case Value::Form::number: {
+                if (v.count > 0) {
+                    std::string text = "0.";
+                    text.append(v.significant, static_cast<std::size_t>(v.count));
+                    if (v.dropped_nonzero) text += '1';
+                    text += 'e';
+                    text += std::to_string(v.decimal_exponent());
+                    double d = std::strtod(text.c_str(), nullptr);
+                    r = static_cast<float>(d);
+                    if (std::isinf(r)) fail("value not convertible " + quoted(v.text), step);
+                }
+                if (v.negative) r = -r;
+                break;
+            }
+            }
+            *t.real = r;
+            return;
+        }
+        std::int64_t i = 0;
+        switch (v.form) {
+        case Value::Form::logical_true: i = -1; break;
+        case Value::Form::logical_false: i = 0; break;
+        case Value::Form::no_digits: fail("value not convertible " + quoted(v.text), step);
+        case Value::Form::number: {
+            // Truncated toward zero from the exact decimal value.
+            std::int64_t e = v.count > 0 ? v.decimal_exponent() : 0;
+            if (e > 10) fail("value not convertible " + quoted(v.text), step);
+            for (std::int64_t k = 0; k < e; ++k)
+                i = i * 10 + (k < v.count ? v.significant[k] - '0' : 0);
+            if (v.negative) i = -i;
+            if (i < std::numeric_limits<std::int32_t>::min() ||
+                i > std::numeric_limits<std::int32_t>::max())
+                fail("value not convertible " + quoted(v.text), step);
+            break;
+        }
+        }
+        *t.integer = static_cast<std::int32_t>(i);
+    };
+
+    // An item no value form allows; the diagnostic shows its first characters.
+    auto unreadable = [&]() {
+        std::string word;
+        for (std::size_t k = 0; k < 24; ++k) {
+            int w = in_.peek(k);
+            if (ends_word(w)) break;
+            word += static_cast<char>(w);
+        }
+        fail("unreadable item " + quoted(word), step);
+    };
+
+    while (next < targets.size()) {
+        int c = in_.peek();
+        if (c < 0) {
+            take_line(step);
+            separator = true;
+            continue;
+        }
+        if (is_blank(c)) {
+            in_.advance();
+            continue;
+        }
+        if (c == ',') {
+            in_.advance();
+            if (separator) ++next;  // null value: the target keeps its value
+            separator = true;
+            continue;
+        }
+        if (c == '/') return;
+        if (!ValueScanner::can_begin_value(c)) {
+            unreadable();
+        }
+
+        Value v;
+        std::int64_t repeat = 0;
+        if (is_digit(c)) {
+            std::int64_t n = scan.digits(v, true, &repeat);
+            if (in_.peek() == '*' && repeat >= 1) {
+                in_.advance();
+                int after = in_.peek();
+                separator = false;
+                if (ends_word(after)) {
+                    // r*: r null values.
+                    next += static_cast<std::size_t>(
+                        std::min<std::int64_t>(repeat, static_cast<std::int64_t>(targets.size() - next)));
+                    continue;
+                }
+                if (!ValueScanner::can_begin_value(after)) unreadable();
+                Value repeated;
+                scan.value(repeated);
+                for (std::int64_t k = 0; k < repeat && next < targets.size(); ++k) store(repeated, targets[next++]);
+                continue;
+            }
+            scan.rest_of_number(v, n);
+        } else {
+            scan.value(v);
+        }
+        store(v, targets[next++]);
+        separator = false;
+    }
+}
+
+}  // namespace casegen

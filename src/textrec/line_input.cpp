@@ -1,0 +1,116 @@
+#include "textrec/line_input.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "textrec/failure.hpp"
+
+namespace casegen {
+
+namespace {
+constexpr std::size_t buffer_size = 1 << 16;
+}
+
+LineInput::LineInput(ReadFn read, std::string name)
+    : read_(std::move(read)), name_(std::move(name)), buffer_(new char[buffer_size]) {}
+
+LineInput LineInput::from_fd(int fd, std::string name) {
+    return LineInput(
+        [fd](char* out, std::size_t n) -> std::ptrdiff_t {
+            while (true) {
+                ssize_t got = ::read(fd, out, n);
+                if (got >= 0 || errno != EINTR) return got;
+            }
+        },
+        std::move(name));
+}
+
+LineInput LineInput::from_text(std::string text, std::string name) {
+    auto shared = std::make_shared<std::string>(std::move(text));
+    auto offset = std::make_shared<std::size_t>(0);
+    return LineInput(
+        [shared, offset](char* out, std::size_t n) -> std::ptrdiff_t {
+            std::size_t left = shared->size() - *offset;
+            std::size_t count = left < n ? left : n;
+            std::memcpy(out, shared->data() + *offset, count);
+            *offset += count;
+            return static_cast<std::ptrdiff_t>(count);
+        },
+        std::move(name));
+}
+
+void LineInput::ensure(std::size_t n) {
+    if (end_ - begin_ >= n || at_eof_) return;
+    if (begin_ > 0) {
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    while (end_ < n && !at_eof_) {
+        std::ptrdiff_t got = read_(buffer_.get() + end_, buffer_size - end_);
+        if (got < 0) {
+            std::string what = "read error (";
+            what += std::strerror(errno);
+            what += ')';
+            fail_input(name_, line_number_ + (in_line_ ? 0 : 1), what, step_);
+        }
+        if (got == 0) at_eof_ = true;
+        end_ += static_cast<std::size_t>(got);
+    }
+}
+
+bool LineInput::next_line() {
+    if (in_line_) {
+        // Skip to just past the newline that ends the current line.
+        while (true) {
+            ensure(1);
+            if (begin_ == end_) break;
+            const void* nl = std::memchr(buffer_.get() + begin_, '\n', end_ - begin_);
+            if (nl != nullptr) {
+                begin_ = static_cast<std::size_t>(static_cast<const char*>(nl) - buffer_.get()) + 1;
+                break;
+            }
+            begin_ = end_;
+        }
+        in_line_ = false;
+    }
+    ensure(1);
+    if (begin_ == end_) return false;
+    in_line_ = true;
+    ++line_number_;
+    return true;
+}
+
+int LineInput::peek(std::size_t k) {
+    ensure(k + 1);
+    for (std::size_t i = 0; i <= k; ++i) {
+        if (begin_ + i >= end_ || buffer_[begin_ + i] == '\n') return -1;
+    }
+    return static_cast<unsigned char>(buffer_[begin_ + k]);
+}
+
+void LineInput::advance(std::size_t n) {
+    begin_ += n;
+}
+
+std::size_t LineInput::take(char* out, std::size_t max) {
+    std::size_t copied = 0;
+    while (copied < max) {
+        ensure(1);
+        if (begin_ == end_) break;
+        std::size_t avail = end_ - begin_;
+        std::size_t want = max - copied < avail ? max - copied : avail;
+        const char* from = buffer_.get() + begin_;
+        const void* nl = std::memchr(from, '\n', want);
+        std::size_t n = nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - from) : want;
+        std::memcpy(out + copied, from, n);
+        copied += n;
+        begin_ += n;
+        if (nl != nullptr) break;
+    }
+    return copied;
+}
+
+}  // namespace casegen

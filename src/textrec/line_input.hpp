@@ -1,0 +1,59 @@
+// Line-by-line access to an input stream with bounded memory: a line of any
+// length is streamed through a fixed buffer, never held whole. A line ends at
+// a newline; every other byte (carriage return and NUL included) is an
+// ordinary character.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace casegen {
+
+class LineInput {
+public:
+    // Fills up to n bytes; returns the count, 0 at the end, -1 (errno set)
+    // on a read failure.
+    using ReadFn = std::function<std::ptrdiff_t(char*, std::size_t)>;
+
+    LineInput(ReadFn read, std::string name);
+    static LineInput from_fd(int fd, std::string name);
+    static LineInput from_text(std::string text, std::string name = "standard input");
+
+    // Drops what is left of the current line and starts the next one; false
+    // when no line is left.
+    bool next_line();
+
+    // Byte k places ahead in the current line, or -1 past its end.
+    int peek(std::size_t k = 0);
+    void advance(std::size_t n = 1);
+
+    // Copies up to `max` bytes of the current line from the cursor on and
+    // returns how many it copied.
+    std::size_t take(char* out, std::size_t max);
+
+    std::int64_t line_number() const { return line_number_; }
+    const std::string& name() const { return name_; }
+
+    // What the reader is doing, named in the diagnostic of a read failure.
+    void set_step(std::string_view step) { step_ = step; }
+
+private:
+    // Makes n bytes available at the cursor unless the input ends first.
+    void ensure(std::size_t n);
+
+    ReadFn read_;
+    std::string name_;
+    std::string_view step_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool at_eof_ = false;
+    bool in_line_ = false;
+    std::int64_t line_number_ = 0;
+};
+
+}  // namespace casegen

@@ -1,0 +1,61 @@
+// The 255-character text field: blank-padded on the right, longer texts cut
+// to their first 255 characters. Run names, directories, titles and condition
+// names are all text fields.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace casegen {
+
+// Trimmed length of a text: the position of its last character that is not a
+// blank (code 32), 0 when all blank. Tabs and other characters count as text.
+std::int32_t lenchr(const char* text, std::int32_t length);
+
+inline std::int32_t lenchr(std::string_view text) {
+    return lenchr(text.data(), static_cast<std::int32_t>(text.size()));
+}
+
+template <std::size_t N>
+class FixedText {
+public:
+    static constexpr std::int32_t length = static_cast<std::int32_t>(N);
+
+    FixedText() { chars_.fill(' '); }
+    FixedText(std::string_view text) { assign(text); }  // NOLINT: implicit like an assignment
+
+    FixedText& operator=(std::string_view text) {
+        assign(text);
+        return *this;
+    }
+
+    void assign(std::string_view text) {
+        std::size_t n = text.size() < N ? text.size() : N;
+        text.copy(chars_.data(), n);
+        std::fill(chars_.begin() + static_cast<std::ptrdiff_t>(n), chars_.end(), ' ');
+    }
+
+    char* data() { return chars_.data(); }
+    const char* data() const { return chars_.data(); }
+    char& operator[](std::size_t i) { return chars_[i]; }
+    char operator[](std::size_t i) const { return chars_[i]; }
+
+    // The whole field, trailing blanks included.
+    std::string_view view() const { return {chars_.data(), N}; }
+    // The field up to its last non-blank character.
+    std::int32_t trimmed_length() const { return lenchr(chars_.data(), length); }
+    std::string_view trimmed() const {
+        return {chars_.data(), static_cast<std::size_t>(trimmed_length())};
+    }
+
+    friend bool operator==(const FixedText&, const FixedText&) = default;
+
+private:
+    std::array<char, N> chars_;
+};
+
+using TextField = FixedText<255>;
+
+}  // namespace casegen
