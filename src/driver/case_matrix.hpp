@@ -1,0 +1,52 @@
+// The built-in case matrix: groups (one heel each) of sets (one run each) of
+// conditions (speed in knots, yaw, keel and rudder deflection), plus the ku
+// speed list for the upright runs. Cells are laid out with the first index
+// varying fastest; every cell setmat does not write stays zero.
+#pragma once
+
+#include <cstdint>
+
+namespace casegen {
+
+struct CaseMatrix {
+    static constexpr std::int32_t maxcond = 100;
+    static constexpr std::int32_t maxset = 100;
+    static constexpr std::int32_t maxgroup = 25;
+
+    std::int32_t nku;
+    float spdku[maxcond];
+    std::int32_t nset[maxgroup];
+    std::int32_t ncond_cells[maxset * maxgroup];
+    float heelg[maxgroup];
+    float speedm_cells[maxcond * maxset * maxgroup];
+    float yawm_cells[maxcond * maxset * maxgroup];
+    float dkeelm_cells[maxcond * maxset * maxgroup];
+    float drudrm_cells[maxcond * maxset * maxgroup];
+
+    // 1-based accessors: ncond(s, g), speedm(c, s, g), ...
+    static constexpr std::int32_t set_cell(std::int32_t s, std::int32_t g) { return (s - 1) + maxset * (g - 1); }
+    static constexpr std::int32_t cond_cell(std::int32_t c, std::int32_t s, std::int32_t g) {
+        return (c - 1) + maxcond * (s - 1) + maxcond * maxset * (g - 1);
+    }
+    std::int32_t& ncond(std::int32_t s, std::int32_t g) { return ncond_cells[set_cell(s, g)]; }
+    std::int32_t ncond(std::int32_t s, std::int32_t g) const { return ncond_cells[set_cell(s, g)]; }
+    float& speedm(std::int32_t c, std::int32_t s, std::int32_t g) { return speedm_cells[cond_cell(c, s, g)]; }
+    float speedm(std::int32_t c, std::int32_t s, std::int32_t g) const { return speedm_cells[cond_cell(c, s, g)]; }
+    float& yawm(std::int32_t c, std::int32_t s, std::int32_t g) { return yawm_cells[cond_cell(c, s, g)]; }
+    float yawm(std::int32_t c, std::int32_t s, std::int32_t g) const { return yawm_cells[cond_cell(c, s, g)]; }
+    float& dkeelm(std::int32_t c, std::int32_t s, std::int32_t g) { return dkeelm_cells[cond_cell(c, s, g)]; }
+    float dkeelm(std::int32_t c, std::int32_t s, std::int32_t g) const { return dkeelm_cells[cond_cell(c, s, g)]; }
+    float& drudrm(std::int32_t c, std::int32_t s, std::int32_t g) { return drudrm_cells[cond_cell(c, s, g)]; }
+    float drudrm(std::int32_t c, std::int32_t s, std::int32_t g) const { return drudrm_cells[cond_cell(c, s, g)]; }
+};
+
+// Fills the built-in matrix into arrays of the given dimensions (note that
+// maxgroup comes before maxset).
+void setmat(std::int32_t maxcond, std::int32_t maxgroup, std::int32_t maxset, std::int32_t& nku,
+            float* spdku, std::int32_t* nset, std::int32_t* ncond, float* heelg, float* speedm,
+            float* yawm, float* dkeelm, float* drudrm);
+
+// setmat on a CaseMatrix, with the program's dimensions 100, 25, 100.
+void setmat(CaseMatrix& m);
+
+}  // namespace casegen

@@ -1,0 +1,11 @@
+// Per-run defaults: every stored value of the case input file that neither
+// the deck nor the driver supplies, rewritten before each run.
+#pragma once
+
+#include "driver/parameter_store.hpp"
+
+namespace casegen {
+
+void defdat(Store& store);
+
+}  // namespace casegen

@@ -1,0 +1,15 @@
+// The job list sample.qjob: a C-shell script with one line per run that
+// starts the solver on that run.
+#pragma once
+
+#include "textrec/text_field.hpp"
+
+namespace casegen {
+
+// Replaces any earlier job list by its two header lines.
+void start_job_list();
+
+// Appends "velkor-and-quorin.exec <run>" after whatever the file holds.
+void outjob(const TextField& run);
+
+}  // namespace casegen

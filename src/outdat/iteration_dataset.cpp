@@ -1,0 +1,56 @@
+#include <algorithm>
+#include <span>
+#include <string>
+
+#include "outdat/sections.hpp"
+
+namespace casegen::sections {
+
+namespace {
+
+struct Stage {
+    std::int32_t iterates, iforce;
+    float omega;  // omegay, omegas and omegat alike
+};
+
+// Base runs (k, r) converge in five stages with falling relaxation;
+// follow-up runs (n, w) take a single stage without relaxation.
+constexpr Stage base_schedule[] = {{1, 1, 1.0f}, {19, 0, 1.0f}, {10, 0, 0.5f}, {20, 0, 0.25f}, {40, 0, 0.125f}};
+constexpr Stage follow_up_schedule[] = {{1, 1, 0.0f}};
+
+}  // namespace
+
+void iteration_and_dataset(OutputFile& file, const Store& store, const TextField& run) {
+    const RConst& r = store.rconst;
+    const CConst& c = store.cconst;
+
+    file.write("(a)", {"ITERATION INPUT DATA FOR NONLINEAR VELKOR"});
+    file.write("(a)", {"iterates  iforce    tolyfs    omegay    tolsnk    omegas    toltrm    omegat"});
+    bool base = run[0] == 'r' || run[0] == 'k';
+    for (const Stage& s : base ? std::span<const Stage>(base_schedule) : std::span<const Stage>(follow_up_schedule)) {
+        file.write("(2i8,6f10.6)", {s.iterates, s.iforce, r.tolyfs, s.omega, r.tolsnk, s.omega, r.toltrm, s.omega});
+    }
+
+    file.write("(a)", {"DATASET   INPUT DATA FOR NONLINEAR VELKOR"});
+    file.write("(a)", {"quorin dataset directory"});
+    file.write("(a)", {c.datdir.trimmed()});
+    file.write("(a)", {"quorin restart directory"});
+    // The restart record joins the restart directory and the dataset
+    // directory from its third character ("../r10a00" gives "/r10a00").
+    std::string_view restart = c.rstdir.trimmed();
+    std::string_view dataset = c.datdir.trimmed();
+    if (restart == "none") {
+        file.write("(a)", {"none"});
+    } else {
+        file.write("(2a)", {restart, dataset.substr(std::min<std::size_t>(2, dataset.size()))});
+    }
+    file.write("(a)", {"quorin dataset filename and quorin restart filename and .."});
+    file.write("(a)", {"     speed      heel       yaw     dkeel     drudr      sink      trim"});
+    std::int32_t count = std::min(store.iconst.nrcond, max_conditions);
+    for (std::int32_t j = 1; j <= count; ++j) {
+        file.write("(a)", {c.cndnam(j).trimmed()});
+        file.write("(7f10.5)", {r.speed(j), r.heel(j), r.yaw(j), r.dkeel(j), r.drudr(j), r.sink(j), r.trim(j)});
+    }
+}
+
+}  // namespace casegen::sections

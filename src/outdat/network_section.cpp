@@ -1,0 +1,83 @@
+#include <cmath>
+
+#include "outdat/sections.hpp"
+
+namespace casegen::sections {
+
+namespace {
+
+// An auxiliary real counts as given when it exceeds this, compared in
+// single precision; a NaN never does.
+constexpr float threshold = 9.0e-7f;
+
+bool magnitude_given(float v) { return std::fabs(v) > threshold; }
+bool pair_given(float a, float b) { return a > threshold && b > threshold; }
+
+// Keel and rudr records: three reals when the third is given, else the pair
+// when both exceed the threshold, else the integers alone.
+void write_three_aux(OutputFile& file, const char* comp, std::int32_t icmp, std::int32_t imax,
+                     std::int32_t jmax, float aux1, float aux2, float aux3) {
+    if (magnitude_given(aux3)) {
+        file.write("(a4,1x,i5,2i5,3f10.5)", {comp, icmp, imax, jmax, aux1, aux2, aux3});
+    } else if (pair_given(aux1, aux2)) {
+        file.write("(a4,1x,i5,2i5,2f10.5)", {comp, icmp, imax, jmax, aux1, aux2});
+    } else {
+        file.write("(a4,1x,i5,2i5)", {comp, icmp, imax, jmax});
+    }
+}
+
+}  // namespace
+
+void network(OutputFile& file, const Store& store) {
+    const IConst& i = store.iconst;
+    const RConst& r = store.rconst;
+    const CConst& c = store.cconst;
+    const LConst& present = store.lconst;
+    // Follow-up runs continue from a base run's result: no component integers.
+    auto component = [&i](std::int32_t value) { return i.ileak == 1 ? 0 : value; };
+
+    file.write("(a)", {"NETWORK   INPUT DATA FOR NONLINEAR VELKOR"});
+    file.write("(a)", {"network database directory"});
+    file.write("(a)", {c.netdir.trimmed()});
+    file.write("(a)", {"network database filename and .."});
+    file.write("(a)", {"comp       imax jmax  (auxilliary inputs)"});
+
+    if (present.lhull) {
+        file.write("(a)", {c.nethl.trimmed()});
+        file.write("(a4,1x,i5,2i5,2f10.5,4f10.5)", {"hull", component(i.icmphl), i.imaxhl, i.jmaxhl, r.hlaux1,
+                                                      r.hlaux2, 0.625f, 0.625f, 1.1f, 1.1f});
+    }
+    if (present.lkeel) {
+        file.write("(a)", {c.netkl.trimmed()});
+        write_three_aux(file, "keel", component(i.icmpkl), i.imaxkl, i.jmaxkl, r.klaux1, r.klaux2, r.klaux3);
+    }
+    if (present.lbulb) {
+        file.write("(a)", {c.netbl.trimmed()});
+        file.write("(a4,1x,i5,7i5)", {"bulb", component(i.icmpbl), i.ibulb1, i.ibulb2, i.ibulb3, i.ibulb4,
+                                      i.ibulb5});
+    }
+    if (present.lfrud) {
+        file.write("(a)", {c.netfr.trimmed()});
+        std::int32_t icmp = component(i.icmpfr);
+        if (magnitude_given(r.fraux4)) {
+            file.write("(a4,1x,i5,2i5,4f10.5)",
+                       {"frud", icmp, i.imaxfr, i.jmaxfr, r.fraux1, r.fraux2, r.fraux3, r.fraux4});
+        } else {
+            write_three_aux(file, "frud", icmp, i.imaxfr, i.jmaxfr, r.fraux1, r.fraux2, r.fraux3);
+        }
+    }
+    if (present.lrudr) {
+        file.write("(a)", {c.netrd.trimmed()});
+        write_three_aux(file, "rudr", component(i.icmprd), i.imaxrd, i.jmaxrd, r.rdaux1, r.rdaux2, r.rdaux3);
+    }
+    if (present.lwing) {
+        file.write("(a)", {c.netwg.trimmed()});
+        file.write("(a4,1x,i5,2i5)", {"wing", component(i.icmpwg), i.imaxwg, i.jmaxwg});
+    }
+    if (present.lsurf) {
+        file.write("(a)", {c.netfs.trimmed()});
+        file.write("(a4,1x,i5,2i5)", {"surf", 0, i.imaxfs, i.jmaxfs});
+    }
+}
+
+}  // namespace casegen::sections

@@ -1,0 +1,18 @@
+// The section writers of the case input file, in file order.
+#pragma once
+
+#include "driver/parameter_store.hpp"
+#include "textrec/output_file.hpp"
+
+namespace casegen::sections {
+
+// GENERAL: title to the edge-count record.
+void general_header(OutputFile& file, const Store& store);
+// GENERAL: solver and iteration controls to the sail force model file name.
+void general_controls(OutputFile& file, const Store& store);
+void weights_and_stripping(OutputFile& file, const Store& store);
+void network(OutputFile& file, const Store& store);
+// ITERATION and DATASET; the schedule follows the run name's first letter.
+void iteration_and_dataset(OutputFile& file, const Store& store, const TextField& run);
+
+}  // namespace casegen::sections
