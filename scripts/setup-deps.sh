@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, when missing.
+set -euo pipefail
+
+packages=(
+    cmake make g++ g++-multilib        # 64-bit and 32-bit builds
+    googletest libgtest-dev            # tests (64-bit library, sources for -m32)
+    qemu-user                          # runs the 32-bit programs on a 64-bit-only kernel
+    clang libclang-rt-14-dev           # fuzzing with libFuzzer
+    tcsh                               # runs the generated job list
+    libbenchmark-dev                   # record engine benchmark
+    man-db groff-base                  # man page check
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    if [[ $(id -u) -ne 0 ]]; then
+        echo "setup-deps: missing packages: ${missing[*]} (run as root to install them)" >&2
+        exit 1
+    fi
+    echo "setup-deps: installing ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi

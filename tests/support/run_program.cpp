@@ -1,0 +1,81 @@
+#include "support/run_program.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "driver/casegen.hpp"
+#include "support/scratch_dir.hpp"
+#include "textrec/failure.hpp"
+#include "textrec/free_form_reader.hpp"
+
+namespace casegen::testing {
+
+ProgramResult run_program_with_input_file(const std::filesystem::path& dir,
+                                          const std::filesystem::path& input) {
+    ScratchDir side;
+    std::filesystem::path err = side / "stderr";
+    std::vector<std::string> argv_text;
+    std::istringstream emulator(CASEGEN_EMULATOR);
+    for (std::string word; emulator >> word;) argv_text.push_back(word);
+    argv_text.push_back(CASEGEN_EXE);
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        int in = ::open(input.c_str(), O_RDONLY);
+        int out = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
+        ::dup2(in, 0);
+        ::dup2(out, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    ProgramResult result;
+    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.standard_error = read_file(err);
+    return result;
+}
+
+ProgramResult run_program(const std::filesystem::path& dir, const std::string& deck) {
+    ScratchDir side;
+    write_file(side / "deck", deck);
+    return run_program_with_input_file(dir, side / "deck");
+}
+
+std::string run_in_process(const std::filesystem::path& dir, const std::string& deck,
+                           const CaseMatrix& matrix, const LConst& flags) {
+    InDirectory here(dir);
+    auto store = std::make_unique<Store>();
+    LineInput input = LineInput::from_text(deck);
+    FreeFormReader reader(input);
+    try {
+        run_casegen(*store, matrix, reader, flags);
+    } catch (const Failure& failure) {
+        return failure.what();
+    }
+    return "";
+}
+
+std::unique_ptr<CaseMatrix> empty_matrix() { return std::make_unique<CaseMatrix>(); }
+
+std::unique_ptr<CaseMatrix> built_in_matrix() {
+    auto m = empty_matrix();
+    setmat(*m);
+    return m;
+}
+
+std::string study_a_deck() { return read_file(source_path("examples/study-a.deck")); }
+std::string study_b_deck() { return read_file(source_path("examples/study-b.deck")); }
+
+}  // namespace casegen::testing
