@@ -2,6 +2,8 @@
 // with run sets derived by hand, record by record.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -11,6 +13,8 @@ namespace {
 struct GoldenCase {
     const char* deck;
     const char* golden;
+
+    friend void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.deck; }
 };
 
 class GoldenRunSet : public ::testing::TestWithParam<GoldenCase> {};
