@@ -67,16 +67,13 @@ public:
 
     // Reads a run of digits into the value; returns how many there were.
     std::int64_t digits(Value& v, bool before_point, std::int64_t* as_count = nullptr) {
-        std::int64_t n = 0;
-        while (is_digit(in_.peek())) {
-            char d = static_cast<char>(in_.peek());
+        return in_.consume_while([&](char d) {
+            if (!is_digit(d)) return false;
             keep(v, d);
             v.add_digit(d, before_point);
             if (as_count != nullptr && *as_count < saturation) *as_count = *as_count * 10 + (d - '0');
-            in_.advance();
-            ++n;
-        }
-        return n;
+            return true;
+        });
     }
 
     // Scans the rest of a number whose integer digits (if any) are already in v.
@@ -108,10 +105,11 @@ public:
             (c == '.' && (is_true_letter(in_.peek(1)) || is_false_letter(in_.peek(1))))) {
             int letter = c == '.' ? in_.peek(1) : c;
             v.form = is_true_letter(letter) ? Value::Form::logical_true : Value::Form::logical_false;
-            while (!ends_word(in_.peek())) {
-                keep(v, static_cast<char>(in_.peek()));
-                in_.advance();
-            }
+            in_.consume_while([&](char w) {
+                if (ends_word(static_cast<unsigned char>(w))) return false;
+                keep(v, w);
+                return true;
+            });
             return;
         }
         if (c == '+' || c == '-') {
@@ -138,12 +136,12 @@ private:
             in_.advance();
         }
         std::int64_t e = 0;
-        while (is_digit(in_.peek())) {
-            char d = static_cast<char>(in_.peek());
+        in_.consume_while([&](char d) {
+            if (!is_digit(d)) return false;
             keep(v, d);
             if (e < saturation) e = e * 10 + (d - '0');
-            in_.advance();
-        }
+            return true;
+        });
         v.exponent = negative ? -e : e;
     }
 
@@ -252,7 +250,7 @@ void FreeFormReader::read_values(std::span<const Target> targets, std::string_vi
             continue;
         }
         if (is_blank(c)) {
-            in_.advance();
+            in_.consume_while([](char b) { return is_blank(b); });
             continue;
         }
         if (c == ',') {

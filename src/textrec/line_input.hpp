@@ -31,6 +31,23 @@ public:
     int peek(std::size_t k = 0);
     void advance(std::size_t n = 1);
 
+    // Advances past the bytes of the current line for which accept(byte)
+    // holds; returns how many. Runs of any length pass without a peek per
+    // byte.
+    template <typename Accept>
+    std::int64_t consume_while(Accept accept) {
+        std::int64_t count = 0;
+        while (true) {
+            ensure(1);
+            std::size_t k = begin_;
+            while (k < end_ && buffer_[k] != '\n' && accept(buffer_[k])) ++k;
+            count += static_cast<std::int64_t>(k - begin_);
+            bool stopped = k < end_;
+            begin_ = k;
+            if (stopped || begin_ == end_) return count;
+        }
+    }
+
     // Copies up to `max` bytes of the current line from the cursor on and
     // returns how many it copied.
     std::size_t take(char* out, std::size_t max);
