@@ -39,12 +39,12 @@ public:
         std::int64_t count = 0;
         while (true) {
             ensure(1);
+            if (begin_ == end_) return count;  // the input has ended
             std::size_t k = begin_;
             while (k < end_ && buffer_[k] != '\n' && accept(buffer_[k])) ++k;
             count += static_cast<std::int64_t>(k - begin_);
-            bool stopped = k < end_;
             begin_ = k;
-            if (stopped || begin_ == end_) return count;
+            if (k < end_) return count;  // stopped inside the buffer
         }
     }
 
