@@ -74,7 +74,11 @@ void render_records(std::string& out, const RecordTemplate& tmpl, std::span<cons
             } else if (d.kind == EditKind::scale) {
                 scale = d.width;
             } else {
-                pos = end = emit(out, start, pos, d, scale, item);
+                std::size_t after = emit(out, start, pos, d, scale, item);
+                // An empty text writes no column, so the record does not
+                // grow by the blanks an Aw field would skip before it.
+                if (item.kind != Item::Kind::text || !item.text.empty()) end = after;
+                pos = after;
                 break;
             }
         }

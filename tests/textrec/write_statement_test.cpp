@@ -83,6 +83,10 @@ TEST(WriteStatement, TextItems) {
     EXPECT_EQ(render("(a6)", {"abc"}), "   abc\n");
     EXPECT_EQ(render("(a4)", {"abcdefg"}), "abcd\n");
     EXPECT_EQ(render("(a4)", {"wxyz"}), "wxyz\n");
+    // An empty text in an Aw field writes no column: the record ends
+    // before the columns it skips, unless a later field is written.
+    EXPECT_EQ(render("(a4,a6)", {"abcd", ""}), "abcd\n");
+    EXPECT_EQ(render("(a6,i2)", {"", 5}), "       5\n");
     // Blanks that end a text are kept, even at the end of the record.
     EXPECT_EQ(render("(a)", {"  x  "}), "  x  \n");
 }
