@@ -1,0 +1,154 @@
+// The collection control file <run>.clt: seven fixed lines, then the first
+// word of each condition name of the run.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/parameter_store.hpp"
+#include "jobs/collection_file.hpp"
+#include "support/scratch_dir.hpp"
+
+namespace casegen::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines marked_lines(const std::string& content) {
+    Lines lines;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(content.substr(start) + "|<no newline>");
+            break;
+        }
+        lines.push_back(content.substr(start, end - start) + "|");
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The seven fixed lines, marked.
+Lines fixed_lines(const std::string& run, const std::string& directory) {
+    return {"collected sink/trim/force/moment results filename (.fm)|",
+            run + "|",
+            "directory where individual .fm files reside|",
+            directory + "|",
+            "iteration of interest (0 for last)|",
+            "0|",
+            "individual .fm filenames|"};
+}
+
+class CollectionFile : public ::testing::Test {
+protected:
+    // Stores the dataset directory and the condition names; nrcond is the
+    // number of names unless given.
+    void set_run(const std::string& directory, const Lines& names) {
+        store_->cconst.datdir = directory;
+        for (std::size_t j = 0; j < names.size(); ++j)
+            store_->cconst.cndnam(static_cast<std::int32_t>(j + 1)) = names[j];
+        store_->iconst.nrcond = static_cast<std::int32_t>(names.size());
+    }
+
+    Lines file(const std::string& name) const { return marked_lines(read_file(dir_ / name)); }
+
+    ScratchDir dir_;
+    InDirectory here_{dir_.path()};
+    std::unique_ptr<Store> store_ = std::make_unique<Store>();
+};
+
+TEST_F(CollectionFile, ExampleOfRunR10r01) {
+    set_run("../r10r01", {"r10000r01", "r10080r01", "r10090r01", "r10100r01", "r10120r01"});
+    outclt(*store_, TextField("r10r01"));
+    Lines expected = fixed_lines("r10r01", "../r10r01");
+    for (const char* name : {"r10000r01|", "r10080r01|", "r10090r01|", "r10100r01|", "r10120r01|"})
+        expected.push_back(name);
+    EXPECT_EQ(file("r10r01.clt"), expected);
+    EXPECT_EQ(expected.size(), 12u);
+}
+
+TEST_F(CollectionFile, NoConditionsGiveTheSevenFixedLines) {
+    for (std::int32_t nrcond : {0, -1}) {
+        SCOPED_TRACE(nrcond);
+        set_run("../r00a00", {"r00000a00", "r00040a00"});
+        store_->iconst.nrcond = nrcond;
+        outclt(*store_, TextField("r00a00"));
+        EXPECT_EQ(file("r00a00.clt"), fixed_lines("r00a00", "../r00a00"));
+    }
+}
+
+TEST_F(CollectionFile, OnlyTheConditionsOfTheRunAreListed) {
+    set_run("../r10a00", {"r10000a00", "r10040a00", "r10060a00"});
+    store_->iconst.nrcond = 1;
+    outclt(*store_, TextField("w10a00"));
+    Lines expected = fixed_lines("w10a00", "../r10a00");
+    expected.push_back("r10000a00|");
+    EXPECT_EQ(file("w10a00.clt"), expected);
+}
+
+// The first word of a name: position 1 is never examined, the first blank
+// after it cuts.
+TEST_F(CollectionFile, EachConditionLineIsTheFirstWordOfItsName) {
+    const struct {
+        std::string name;
+        std::string line;
+    } rows[] = {
+        {"w00000a00 r00000a00", "w00000a00|"},
+        {" w00000a00 r00000a00", " w00000a00|"},  // leading blank kept, the next one cuts
+        {"  ab", " |"},                           // position 2 is the first blank examined
+        {"x", "x|"},
+        {"", "|"},                                // all blank: an empty line
+        {"r00000a00      ", "r00000a00|"},        // trailing blanks only
+        {"ab\tcd ef", "ab\tcd|"},                 // a tab is no blank
+        {std::string(255, 'q'), std::string(255, 'q') + "|"},
+    };
+    Lines names;
+    Lines expected = fixed_lines("w00a00", "../r00a00");
+    for (const auto& row : rows) {
+        names.push_back(row.name);
+        expected.push_back(row.line);
+    }
+    set_run("../r00a00", names);
+    outclt(*store_, TextField("w00a00"));
+    EXPECT_EQ(file("w00a00.clt"), expected);
+}
+
+TEST_F(CollectionFile, AllBlankRunNameGivesTheFileDotClt) {
+    set_run("../ku", {"ku060"});
+    outclt(*store_, TextField(""));
+    EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{".clt"}));
+    Lines expected = fixed_lines("", "../ku");
+    expected.push_back("ku060|");
+    EXPECT_EQ(file(".clt"), expected);
+}
+
+TEST_F(CollectionFile, RunNameWithInnerBlanksIsKeptUpToItsLastCharacter) {
+    set_run("../ku", {"ku060"});
+    outclt(*store_, TextField("a b   "));
+    EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{"a b.clt"}));
+    EXPECT_EQ(file("a b.clt")[1], "a b|");
+}
+
+// Blanks before the name are not part of the file name, but line 2 keeps them.
+TEST_F(CollectionFile, LeadingBlankOfTheRunNameStaysOnLineTwoOnly) {
+    set_run("../ku", {"ku060"});
+    outclt(*store_, TextField(" ku"));
+    EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{"ku.clt"}));
+    EXPECT_EQ(file("ku.clt")[1], " ku|");
+}
+
+TEST_F(CollectionFile, RewriteReplacesALongerFileWhole) {
+    std::string old;
+    for (int k = 0; k < 40; ++k) old += "an earlier line " + std::to_string(k) + " " + std::string(100, 'o') + "\n";
+    write_file(dir_ / "r10r01.clt", old);
+    set_run("../r10r01", {"r10000r01"});
+    outclt(*store_, TextField("r10r01"));
+    Lines expected = fixed_lines("r10r01", "../r10r01");
+    expected.push_back("r10000r01|");
+    EXPECT_EQ(file("r10r01.clt"), expected);
+}
+
+}  // namespace
+}  // namespace casegen::testing
