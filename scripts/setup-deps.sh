@@ -8,6 +8,7 @@ packages=(
     qemu-user                          # runs the 32-bit programs on a 64-bit-only kernel
     clang libclang-rt-14-dev           # fuzzing with libFuzzer
     tcsh                               # runs the generated job list
+    time                               # peak memory of the program on long deck lines
     libbenchmark-dev                   # record engine benchmark
     man-db groff-base                  # man page check
 )
