@@ -15,26 +15,11 @@
 #include "driver/casegen.hpp"
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/text_lines.hpp"
 
 namespace casegen::testing {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-Lines split_lines(const std::string& content) {
-    Lines lines;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find('\n', start);
-        if (end == std::string::npos) {
-            lines.push_back(content.substr(start) + "<no newline>");
-            break;
-        }
-        lines.push_back(content.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
 
 std::string join(const Lines& lines) {
     std::string text;

@@ -11,6 +11,7 @@
 
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/text_lines.hpp"
 
 namespace casegen::testing {
 namespace {
@@ -59,16 +60,6 @@ std::vector<std::string> datum_layout() {
     return l;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t nl = text.find('\n', start);
-        lines.push_back(text.substr(start, nl - start));
-        start = nl + 1;
-    }
-    return lines;
-}
 
 std::string join(const std::vector<std::string>& lines, std::size_t count, bool final_newline) {
     std::string text;
@@ -81,7 +72,7 @@ std::string join(const std::vector<std::string>& lines, std::size_t count, bool 
 
 // The deck with its line n (counted from 1) replaced.
 std::string with_line(const std::string& deck, std::size_t n, const std::string& line) {
-    std::vector<std::string> lines = lines_of(deck);
+    std::vector<std::string> lines = split_lines(deck);
     lines.at(n - 1) = line;
     return join(lines, lines.size(), true);
 }
@@ -107,7 +98,7 @@ void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
 class CutDeck : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(CutDeck, EndOfInputAtEveryLine) {
-    const std::vector<std::string> lines = lines_of(GetParam().deck());
+    const std::vector<std::string> lines = split_lines(GetParam().deck());
     const std::vector<std::string> steps = GetParam().steps();
     ASSERT_EQ(lines.size(), steps.size());
     for (std::size_t kept = 0; kept < lines.size(); ++kept) {
@@ -244,7 +235,7 @@ TEST_P(BadValueShape, OnEveryValueLine) {
             if ((c.integer_targets_only && !integer) || (c.real_targets_only && integer)) continue;
             if (c.needs_second_target && has_one_target(line, datum)) continue;
             SCOPED_TRACE(std::string(datum ? "datum deck" : "deck") + " line " + std::to_string(line));
-            const std::string bad_line = std::string(c.item) + " " + lines_of(deck)[line - 1];
+            const std::string bad_line = std::string(c.item) + " " + split_lines(deck)[line - 1];
             ScratchDir dir;
             ProgramResult result = run_program(dir.path(), with_line(deck, line, bad_line));
             EXPECT_EQ(result.exit_status, 1);

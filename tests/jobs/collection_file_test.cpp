@@ -9,26 +9,13 @@
 #include "driver/parameter_store.hpp"
 #include "jobs/collection_file.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/text_lines.hpp"
 
 namespace casegen::testing {
 namespace {
 
-using Lines = std::vector<std::string>;
+Lines marked_lines_of(const std::string& content) { return split_lines(content, "|"); }
 
-Lines marked_lines(const std::string& content) {
-    Lines lines;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find('\n', start);
-        if (end == std::string::npos) {
-            lines.push_back(content.substr(start) + "|<no newline>");
-            break;
-        }
-        lines.push_back(content.substr(start, end - start) + "|");
-        start = end + 1;
-    }
-    return lines;
-}
 
 // The seven fixed lines, marked.
 Lines fixed_lines(const std::string& run, const std::string& directory) {
@@ -52,7 +39,7 @@ protected:
         store_->iconst.nrcond = static_cast<std::int32_t>(names.size());
     }
 
-    Lines file(const std::string& name) const { return marked_lines(read_file(dir_ / name)); }
+    Lines file(const std::string& name) const { return marked_lines_of(read_file(dir_ / name)); }
 
     ScratchDir dir_;
     InDirectory here_{dir_.path()};

@@ -7,32 +7,17 @@
 
 #include "jobs/job_list.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/text_lines.hpp"
 
 namespace casegen::testing {
 namespace {
 
-using Lines = std::vector<std::string>;
+Lines marked_lines_of(const std::string& content) { return split_lines(content, "|"); }
 
-// The file's lines, each followed by "|" so that trailing blanks show; a
-// last line without a newline is marked as such.
-Lines marked_lines(const std::string& content) {
-    Lines lines;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find('\n', start);
-        if (end == std::string::npos) {
-            lines.push_back(content.substr(start) + "|<no newline>");
-            break;
-        }
-        lines.push_back(content.substr(start, end - start) + "|");
-        start = end + 1;
-    }
-    return lines;
-}
 
 class JobList : public ::testing::Test {
 protected:
-    Lines job_list() const { return marked_lines(read_file(dir_ / "sample.qjob")); }
+    Lines job_list() const { return marked_lines_of(read_file(dir_ / "sample.qjob")); }
 
     ScratchDir dir_;
     InDirectory here_{dir_.path()};

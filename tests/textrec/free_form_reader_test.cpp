@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "support/text_lines.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/free_form_reader.hpp"
 #include "textrec/line_input.hpp"
 
 namespace casegen {
 namespace {
+
+using testing::failure_of;
 
 // What a target holds when the read leaves it alone.
 constexpr float unchanged = -777.0f;
@@ -45,15 +48,6 @@ struct Deck {
     }
 };
 
-// The diagnostic of the failure that `f` ends with, or a note that it did not.
-std::string failure_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Failure& e) {
-        return e.what();
-    }
-    return "<no failure>";
-}
 
 std::string padded(std::string text) {
     text.resize(255, ' ');

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/scratch_dir.hpp"
+#include "support/text_lines.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/output_file.hpp"
 #include "textrec/text_field.hpp"
@@ -15,20 +16,13 @@
 namespace casegen {
 namespace {
 
+using testing::failure_of;
 using testing::list_dir;
 using testing::read_file;
 using testing::write_file;
 
 constexpr const char* step = "writing the case input file of run r00a00";
 
-std::string failure_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Failure& e) {
-        return e.what();
-    }
-    return "<no failure>";
-}
 
 class OutputFileTest : public ::testing::Test {
 protected:
