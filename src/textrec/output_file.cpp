@@ -53,6 +53,7 @@ OutputFile::OutputFile(std::string_view name, std::string step)
     if (fd_ < 0) fail_file(name_, "open", errno, step_);
     struct stat st {};
     regular_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular_) size_at_open_ = st.st_size;
 }
 
 OutputFile::~OutputFile() {
@@ -82,9 +83,9 @@ void OutputFile::write(const RecordTemplate& tmpl, std::initializer_list<Item> i
 void OutputFile::flush() {
     if (!cut_) {
         // The first write cuts the file where it begins; devices and pipes
-        // have nothing to cut.
+        // have nothing to cut, and neither has a file that ends there.
         cut_ = true;
-        if (regular_) {
+        if (regular_ && size_at_open_ > position_) {
             if (injected_failure()) fail_file(name_, "cut", errno, step_);
             if (::ftruncate(fd_, static_cast<off_t>(position_)) != 0)
                 fail_file(name_, "cut", errno, step_);

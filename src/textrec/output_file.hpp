@@ -39,6 +39,7 @@ private:
     std::string step_;
     std::string pending_;
     std::int64_t position_ = 0;
+    std::int64_t size_at_open_ = 0;
     int fd_ = -1;
     bool regular_ = false;
     bool cut_ = false;

@@ -125,14 +125,15 @@ TEST_P(FaultInjection, EveryFileOperationFailsCleanly) {
         EXPECT_EQ(diagnostic.find('\n'), std::string::npos) << diagnostic;
 
         // The order of operations on one file: open, reads to the end when it
-        // appends, the cut at the first write, writes, close.
+        // appends, the cut at the first write (only when something stands
+        // behind it), writes, close.
         std::set<std::string> allowed;
         if (previous.empty()) {
             allowed = {"open"};
         } else if (previous == "open") {
-            allowed = {current.appends ? "read" : "cut"};
+            allowed = {current.appends ? "read" : "cut", "write"};
         } else if (previous == "read") {
-            allowed = {"read", "cut"};
+            allowed = {"read", "cut", "write"};
         } else if (previous == "cut" || previous == "write") {
             allowed = {"write", "close"};
         }

@@ -143,7 +143,7 @@ struct FaultRow {
 class InjectedFault : public OutputFileTest, public ::testing::WithParamInterface<FaultRow> {};
 
 // Open, the cut at the first write, the write itself and the close are the
-// four operations of a file written from its start.
+// four operations of an existing file written from its start.
 TEST_P(InjectedFault, IsReportedWithTheOperation) {
     write_file(dir / "r00a00.clt", "old\n");
     io_faults::fail_at(GetParam().k);
