@@ -1,9 +1,7 @@
 #include "textrec/decimal_digits.hpp"
 
 #include <bit>
-#include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace casegen {
 
@@ -14,50 +12,91 @@ void strip_trailing_zeros(DecimalDigits& d) {
     if (d.count == 0) d.exponent = 0;
 }
 
-// Number of decimals that the exact value of v needs: the weight of its
-// lowest set bit, 2^-k, has exactly k decimals.
-int exact_decimals(float v) {
-    std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
-    std::int32_t biased = static_cast<std::int32_t>((bits >> 23) & 0xffU);
-    std::uint32_t mantissa = bits & 0x7fffffU;
-    std::int32_t exponent = biased == 0 ? -149 : biased - 150;
-    if (biased != 0) mantissa |= 0x800000U;
-    if (mantissa == 0) return 0;
-    exponent += std::countr_zero(mantissa);
-    return exponent < 0 ? -exponent : 0;
-}
+// A natural number in base 10^9, least significant limb first: large enough
+// for any float widened to double (at most 2^128, or 2^24 x 5^149).
+class BigDecimal {
+public:
+    explicit BigDecimal(std::uint32_t v) {
+        limbs_[0] = v % base;
+        limbs_[1] = v / base;
+        count_ = limbs_[1] != 0 ? 2 : 1;
+    }
+
+    void multiply(std::uint32_t factor) {
+        std::uint64_t carry = 0;
+        for (int i = 0; i < count_; ++i) {
+            std::uint64_t p = static_cast<std::uint64_t>(limbs_[i]) * factor + carry;
+            limbs_[i] = static_cast<std::uint32_t>(p % base);
+            carry = p / base;
+        }
+        while (carry != 0) {
+            limbs_[count_++] = static_cast<std::uint32_t>(carry % base);
+            carry /= base;
+        }
+    }
+
+    // Multiplies by factor^n, in steps that keep every product in 64 bits.
+    void multiply_power(std::uint32_t factor, std::uint32_t step_factor, int step, int n) {
+        for (; n >= step; n -= step) multiply(step_factor);
+        std::uint32_t rest = 1;
+        for (; n > 0; --n) rest *= factor;
+        if (rest != 1) multiply(rest);
+    }
+
+    // Writes the decimal digits, most significant first, without leading
+    // zeros; returns how many.
+    std::int32_t digits(char* out) const {
+        char top[10];
+        std::int32_t n = 0;
+        for (std::uint32_t v = limbs_[count_ - 1]; v != 0; v /= 10) top[n++] = static_cast<char>('0' + v % 10);
+        std::int32_t len = 0;
+        while (n > 0) out[len++] = top[--n];
+        for (int i = count_ - 2; i >= 0; --i) {
+            std::uint32_t v = limbs_[i];
+            for (int k = 8; k >= 0; --k) {
+                out[len + k] = static_cast<char>('0' + v % 10);
+                v /= 10;
+            }
+            len += 9;
+        }
+        return len;
+    }
+
+private:
+    static constexpr std::uint32_t base = 1000000000;
+    std::uint32_t limbs_[16] = {};
+    int count_ = 1;
+};
 
 }  // namespace
 
 DecimalDigits exact_digits(float v) {
     DecimalDigits d;
     d.negative = std::signbit(v);
-    float magnitude = std::fabs(v);
-    if (magnitude == 0.0f || !std::isfinite(magnitude)) return d;
+    std::uint32_t bits = std::bit_cast<std::uint32_t>(v) & 0x7fffffffU;
+    std::int32_t biased = static_cast<std::int32_t>(bits >> 23);
+    if (bits == 0 || biased == 0xff) return d;  // zero; infinities and NaN have no digits
 
-    // Fixed notation with as many decimals as the value has is exact.
-    char text[DecimalDigits::capacity + 48];
-    auto res = std::to_chars(text, text + sizeof text, static_cast<double>(magnitude),
-                             std::chars_format::fixed, exact_decimals(magnitude));
-    const char* end = res.ptr;
-    const char* point = static_cast<const char*>(std::memchr(text, '.', static_cast<std::size_t>(end - text)));
-    if (point == nullptr) point = end;
+    // v = mantissa x 2^exponent exactly, mantissa odd.
+    std::uint32_t mantissa = bits & 0x7fffffU;
+    std::int32_t exponent = biased == 0 ? -149 : biased - 150;
+    if (biased != 0) mantissa |= 0x800000U;
+    int zeros = std::countr_zero(mantissa);
+    mantissa >>= zeros;
+    exponent += zeros;
 
-    const char* p = text;
-    while (p < point && *p == '0') ++p;
-    if (p < point) {
-        d.exponent = static_cast<std::int32_t>(point - p);
-        for (; p < point; ++p) d.digits[d.count++] = *p;
-        for (const char* q = point + 1; q < end; ++q) d.digits[d.count++] = *q;
+    if (exponent >= 0) {
+        // An integer: its digits are those of mantissa x 2^exponent.
+        BigDecimal n(mantissa);
+        n.multiply_power(2, 1U << 29, 29, exponent);
+        d.count = n.digits(d.digits);
+        d.exponent = d.count;
     } else {
-        const char* q = point < end ? point + 1 : end;
-        std::int32_t zeros = 0;
-        while (q < end && *q == '0') {
-            ++q;
-            ++zeros;
-        }
-        d.exponent = -zeros;
-        for (; q < end; ++q) d.digits[d.count++] = *q;
+        // mantissa / 2^k = mantissa x 5^k / 10^k.
+        BigDecimal n(mantissa);
+        n.multiply_power(5, 1220703125U, 13, -exponent);
+        d.count = n.digits(d.digits);
+        d.exponent = d.count + exponent;
     }
     strip_trailing_zeros(d);
     return d;
