@@ -1,6 +1,7 @@
 #include "driver/casegen.hpp"
 
 #include <cmath>
+#include <string>
 
 #include "driver/defdat.hpp"
 #include "driver/setup_deck.hpp"
@@ -16,18 +17,29 @@ namespace {
 constexpr float knots_to_metres_per_second = 0.514441f;
 constexpr float speed_tag_factor = 10.0f;
 
-using SpeedTag = FixedText<3>;
-using HeelTag = FixedText<2>;
-using SetLabel = FixedText<3>;
-
 // Speed in knots as three digits of tenths: 7.25 knots gives 073.
-SpeedTag speed_tag(float knots) {
-    SpeedTag tag;
+std::string speed_tag(float knots) {
+    FixedText<3> tag;
     write_field(tag.data(), tag.length, "(i3.3)", {nearest_whole(knots * speed_tag_factor)});
-    return tag;
+    return std::string(tag.view());
 }
 
-std::string_view chars(const auto& text) { return text.view(); }
+// A group's heel as two digits: 9.5 gives 10.
+std::string heel_tag(float heel) {
+    FixedText<2> tag;
+    write_field(tag.data(), tag.length, "(i2.2)", {nearest_whole(heel)});
+    return std::string(tag.view());
+}
+
+// Set labels: a00 for the first set of a group, then r01 ... r99.
+std::string set_label(std::int32_t s) {
+    if (s == 1) return "a00";
+    FixedText<3> label;
+    write_field(label.data(), label.length, "(i3)", {s - 1});
+    label[0] = 'r';
+    if (s <= 10) label[1] = '0';
+    return std::string(label.view());
+}
 
 void choose_network_names(Store& store) {
     const LConst& p = store.lconst;
@@ -67,7 +79,7 @@ void upright_phase(Store& store, const CaseMatrix& m) {
     i.nrcond = m.nku;
     for (std::int32_t j = 1; j <= m.nku && j <= max_conditions; ++j) {
         r.speed(j) = m.spdku[j - 1];
-        c.cndnam(j) = std::string("ku") + std::string(chars(speed_tag(r.speed(j))));
+        c.cndnam(j) = "ku" + speed_tag(r.speed(j));
         zero_condition(r, j);
         r.speed(j) = r.speed(j) * knots_to_metres_per_second;
     }
@@ -83,7 +95,7 @@ void upright_phase(Store& store, const CaseMatrix& m) {
     run = "nu";
     i.nrcond = 1;
     r.speed(1) = m.spdku[0];
-    std::string tag(chars(speed_tag(r.speed(1))));
+    const std::string tag = speed_tag(r.speed(1));
     c.cndnam(1) = "nu" + tag + " ku" + tag;
     zero_condition(r, 1);
     r.speed(1) = r.speed(1) * knots_to_metres_per_second;
@@ -106,29 +118,21 @@ void set_phase(Store& store, const CaseMatrix& m) {
     const LConst& l = store.lconst;
 
     i.nside = 2;
-    SetLabel labels[CaseMatrix::maxset];
-    labels[0] = "a00";
-    for (std::int32_t s = 2; s <= CaseMatrix::maxset; ++s) {
-        SetLabel& label = labels[s - 1];
-        write_field(label.data(), label.length, "(i3)", {s - 1});
-        label[0] = 'r';
-        if (s <= 10) label[1] = '0';
-    }
+    std::string labels[CaseMatrix::maxset];
+    for (std::int32_t s = 1; s <= CaseMatrix::maxset; ++s) labels[s - 1] = set_label(s);
 
     for (std::int32_t g = 1; g <= CaseMatrix::maxgroup; ++g) {
-        HeelTag heel_tag;
-        write_field(heel_tag.data(), heel_tag.length, "(i2.2)", {nearest_whole(m.heelg[g - 1])});
-        const std::string heel(chars(heel_tag));
+        const std::string heel = heel_tag(m.heelg[g - 1]);
         if (m.nset[g - 1] <= 0) continue;
         for (std::int32_t s = 1; s <= m.nset[g - 1] && s <= CaseMatrix::maxset; ++s) {
             i.nrcond = m.ncond(s, g);
             if (i.nrcond <= 0) continue;
-            const std::string label(chars(labels[s - 1]));
+            const std::string& label = labels[s - 1];
             TextField run("r" + heel + label);
             TextField directory = run;
             for (std::int32_t j = 1; j <= i.nrcond && j <= max_conditions; ++j) {
                 r.speed(j) = m.speedm(j, s, g);
-                c.cndnam(j) = "r" + heel + std::string(chars(speed_tag(r.speed(j)))) + label;
+                c.cndnam(j) = "r" + heel + speed_tag(r.speed(j)) + label;
                 r.sink(j) = r.trim(j) = 0.0f;
                 r.heel(j) = m.heelg[g - 1];
                 r.speed(j) = r.speed(j) * knots_to_metres_per_second;
@@ -144,7 +148,7 @@ void set_phase(Store& store, const CaseMatrix& m) {
                 // The follow-up run continues from the set run's first
                 // condition, in the set run's dataset directory.
                 i.nrcond = 1;
-                run = "w" + heel + std::string(chars(labels[0]));
+                run = "w" + heel + labels[0];
                 const std::string x(c.cndnam(1).view().substr(1, 8));
                 c.cndnam(1) = "w" + x + " r" + x;
                 i.ileak = 1;
