@@ -191,5 +191,78 @@ INSTANTIATE_TEST_SUITE_P(ExampleDecks, FaultInjection,
                          ::testing::Values(Deck{"StudyA", study_a_deck}, Deck{"StudyB", study_b_deck}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The same over the files of an earlier, longer run set: every existing file
+// is now cut at its first write, so the cuts fail in turn too, and a file not
+// yet reached when the failure comes must keep its old content untouched.
+TEST(FaultInjectionOverAnEarlierRun, EveryFileOperationFailsCleanly) {
+    const std::string deck = study_a_deck();
+    auto matrix = built_in_matrix();
+    ScratchDir reference;
+    io_faults::fail_at(0);
+    ASSERT_EQ(run_in_process(reference.path(), deck, *matrix), "");
+    const std::string reference_jobs = read_file(reference / job_list);
+    const std::vector<std::string> names = list_dir(reference.path());
+
+    auto stale = [&](const std::string& name) { return read_file(reference / name) + std::string(5000, 'x') + "\n"; };
+    auto populate = [&](const ScratchDir& dir) {
+        for (const std::string& name : names) write_file(dir / name, stale(name));
+    };
+
+    std::int64_t total = 0;
+    {
+        ScratchDir dir;
+        populate(dir);
+        io_faults::fail_at(0);
+        ASSERT_EQ(run_in_process(dir.path(), deck, *matrix), "");
+        total = io_faults::operations();
+        for (const std::string& name : names) ASSERT_EQ(read_file(dir / name), read_file(reference / name)) << name;
+    }
+
+    const std::vector<FileStep> files = file_sequence(built_in_runs);
+    std::size_t file = 0;
+    std::set<std::string> closed;
+    std::size_t job_lines = 0;
+    int cuts = 0;
+    for (std::int64_t k = 1; k <= total; ++k) {
+        SCOPED_TRACE("failing operation " + std::to_string(k) + " of " + std::to_string(total));
+        ASSERT_LT(file, files.size());
+        const FileStep& current = files[file];
+        ScratchDir dir;
+        populate(dir);
+        io_faults::fail_at(k);
+        const std::string diagnostic = run_in_process(dir.path(), deck, *matrix);
+        io_faults::fail_at(0);
+
+        const std::string head = current.name + ": cannot ";
+        const std::string tail = ": Input/output error, while " + current.step;
+        ASSERT_TRUE(starts_with(diagnostic, head)) << diagnostic;
+        ASSERT_GT(diagnostic.size(), head.size() + tail.size()) << diagnostic;
+        ASSERT_EQ(diagnostic.substr(diagnostic.size() - tail.size()), tail) << diagnostic;
+        const std::string operation = diagnostic.substr(head.size(), diagnostic.size() - head.size() - tail.size());
+        if (operation == "cut") ++cuts;
+
+        for (const std::string& name : names) {
+            if (name == current.name) continue;  // the failing file may be partly written
+            if (name == job_list) {
+                EXPECT_EQ(read_file(dir / name), closed.count(name) != 0 ? first_lines(reference_jobs, job_lines)
+                                                                          : stale(name));
+            } else {
+                EXPECT_EQ(read_file(dir / name), closed.count(name) != 0 ? read_file(reference / name) : stale(name))
+                    << name;
+            }
+        }
+        if (operation == "close") {
+            closed.insert(current.name);
+            if (current.name == job_list) job_lines += current.appends ? 1 : 2;
+            ++file;
+        }
+    }
+    EXPECT_EQ(file, files.size());
+    // The job list is cut once (at its start); each run file once.
+    EXPECT_EQ(cuts, 1 + 2 * static_cast<int>(built_in_runs.size()));
+    std::printf("[ fault injection over an earlier run ] %lld file operation failures injected\n",
+                static_cast<long long>(total));
+}
+
 }  // namespace
 }  // namespace casegen::testing
