@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "textrec/failure.hpp"
@@ -59,6 +60,47 @@ struct Value {
     }
 
     std::int64_t decimal_exponent() const { return saturating_add(point, exponent); }
+
+    // Decimal text to double, then to single precision; nothing when the
+    // magnitude overflows single precision (an infinity must not reach a file).
+    std::optional<float> as_real() const {
+        switch (form) {
+        case Form::logical_true: return -1.0f;
+        case Form::logical_false:
+        case Form::no_digits: return 0.0f;
+        case Form::number: break;
+        }
+        float r = 0.0f;
+        if (count > 0) {
+            std::string digits = "0.";
+            digits.append(significant, static_cast<std::size_t>(count));
+            if (dropped_nonzero) digits += '1';
+            digits += 'e';
+            digits += std::to_string(decimal_exponent());
+            r = static_cast<float>(std::strtod(digits.c_str(), nullptr));
+            if (std::isinf(r)) return std::nullopt;
+        }
+        return negative ? -r : r;
+    }
+
+    // Truncated toward zero from the exact decimal value; nothing when it
+    // lies outside the 32-bit range or the number has no digits.
+    std::optional<std::int32_t> as_integer() const {
+        switch (form) {
+        case Form::logical_true: return -1;
+        case Form::logical_false: return 0;
+        case Form::no_digits: return std::nullopt;
+        case Form::number: break;
+        }
+        std::int64_t e = count > 0 ? decimal_exponent() : 0;
+        if (e > 10) return std::nullopt;
+        std::int64_t i = 0;
+        for (std::int64_t k = 0; k < e; ++k) i = i * 10 + (k < count ? significant[k] - '0' : 0);
+        if (negative) i = -i;
+        if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max())
+            return std::nullopt;
+        return static_cast<std::int32_t>(i);
+    }
 };
 
 class ValueScanner {
@@ -187,48 +229,14 @@ void FreeFormReader::read_values(std::span<const Target> targets, std::string_vi
 
     auto store = [&](const Value& v, const Target& t) {
         if (t.kind == Target::Kind::real) {
-            float r = 0.0f;
-            switch (v.form) {
-            case Value::Form::logical_true: r = -1.0f; break;
-            case Value::Form::logical_false:
-            case Value::Form::no_digits: r = 0.0f; break;
-            case Value::Form::number: {
-                if (v.count > 0) {
-                    std::string text = "0.";
-                    text.append(v.significant, static_cast<std::size_t>(v.count));
-                    if (v.dropped_nonzero) text += '1';
-                    text += 'e';
-                    text += std::to_string(v.decimal_exponent());
-                    double d = std::strtod(text.c_str(), nullptr);
-                    r = static_cast<float>(d);
-                    if (std::isinf(r)) fail("value not convertible " + quoted(v.text), step);
-                }
-                if (v.negative) r = -r;
-                break;
-            }
-            }
-            *t.real = r;
-            return;
+            std::optional<float> r = v.as_real();
+            if (!r) fail("value not convertible " + quoted(v.text), step);
+            *t.real = *r;
+        } else {
+            std::optional<std::int32_t> i = v.as_integer();
+            if (!i) fail("value not convertible " + quoted(v.text), step);
+            *t.integer = *i;
         }
-        std::int64_t i = 0;
-        switch (v.form) {
-        case Value::Form::logical_true: i = -1; break;
-        case Value::Form::logical_false: i = 0; break;
-        case Value::Form::no_digits: fail("value not convertible " + quoted(v.text), step);
-        case Value::Form::number: {
-            // Truncated toward zero from the exact decimal value.
-            std::int64_t e = v.count > 0 ? v.decimal_exponent() : 0;
-            if (e > 10) fail("value not convertible " + quoted(v.text), step);
-            for (std::int64_t k = 0; k < e; ++k)
-                i = i * 10 + (k < v.count ? v.significant[k] - '0' : 0);
-            if (v.negative) i = -i;
-            if (i < std::numeric_limits<std::int32_t>::min() ||
-                i > std::numeric_limits<std::int32_t>::max())
-                fail("value not convertible " + quoted(v.text), step);
-            break;
-        }
-        }
-        *t.integer = static_cast<std::int32_t>(i);
     };
 
     // An item no value form allows; the diagnostic shows its first characters.
