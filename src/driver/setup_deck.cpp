@@ -1,6 +1,7 @@
 #include "driver/setup_deck.hpp"
 
 #include <string>
+#include <string_view>
 
 namespace casegen {
 
@@ -16,10 +17,12 @@ void read_setup_deck(Store& store, FreeFormReader& deck, const LConst& flags) {
     // Steps are named by the deck line they expect and what it holds; the
     // datum lines, when present, move every later line down by two.
     int line = 0;
-    auto step = [&line](const char* what) { return "deck line " + std::to_string(line) + ", " + what; };
+    auto step = [&line](std::string_view what) {
+        return "deck line " + std::to_string(line) + ", " + std::string(what);
+    };
     auto comment = [&](const char* before) {
         ++line;
-        deck.skip_line(step((std::string("the comment line before ") + before).c_str()));
+        deck.skip_line(step(std::string("the comment line before ") + before));
     };
     auto values = [&](const char* what, std::initializer_list<Target> targets) {
         ++line;
