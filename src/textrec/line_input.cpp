@@ -97,19 +97,11 @@ void LineInput::advance(std::size_t n) {
 
 std::size_t LineInput::take(char* out, std::size_t max) {
     std::size_t copied = 0;
-    while (copied < max) {
-        ensure(1);
-        if (begin_ == end_) break;
-        std::size_t avail = end_ - begin_;
-        std::size_t want = max - copied < avail ? max - copied : avail;
-        const char* from = buffer_.get() + begin_;
-        const void* nl = std::memchr(from, '\n', want);
-        std::size_t n = nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - from) : want;
-        std::memcpy(out + copied, from, n);
-        copied += n;
-        begin_ += n;
-        if (nl != nullptr) break;
-    }
+    consume_while([&](char c) {
+        if (copied == max) return false;
+        out[copied++] = c;
+        return true;
+    });
     return copied;
 }
 
