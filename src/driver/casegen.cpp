@@ -65,17 +65,40 @@ void zero_condition(RConst& r, std::int32_t j) {
     r.heel(j) = r.yaw(j) = r.dkeel(j) = r.drudr(j) = r.sink(j) = r.trim(j) = 0.0f;
 }
 
+// A follow-up run continues from a base run's result, so it has no restart
+// directory; the deck's is put back afterwards.
+void emit_follow_up_run(Store& store, const TextField& run) {
+    const TextField saved_restart = store.cconst.rstdir;
+    store.cconst.rstdir = "none";
+    emit_run(store, run);
+    store.cconst.rstdir = saved_restart;
+}
+
+// Upright runs see no frud and no rudr; the set runs see the deck's flags.
+void emit_upright_run(Store& store, const TextField& run, bool follow_up) {
+    LConst& l = store.lconst;
+    const bool saved_frud = l.lfrud;
+    const bool saved_rudr = l.lrudr;
+    l.lfrud = l.lrudr = false;
+    if (follow_up) {
+        emit_follow_up_run(store, run);
+    } else {
+        emit_run(store, run);
+    }
+    l.lfrud = saved_frud;
+    l.lrudr = saved_rudr;
+}
+
 void upright_phase(Store& store, const CaseMatrix& m) {
     IConst& i = store.iconst;
     RConst& r = store.rconst;
     CConst& c = store.cconst;
-    LConst& l = store.lconst;
-    // Upright runs see no frud and no rudr; the set runs see the deck's flags.
-    const bool saved_frud = l.lfrud;
-    const bool saved_rudr = l.lrudr;
 
-    TextField run("ku");
+    // Both upright runs are one-sided and share the dataset directory ../ku.
     TextField directory("ku");
+    c.datdir = "../" + std::string(directory.view().substr(0, 2));
+    i.nside = 1;
+
     i.nrcond = m.nku;
     for (std::int32_t j = 1; j <= m.nku && j <= max_conditions; ++j) {
         r.speed(j) = m.spdku[j - 1];
@@ -83,32 +106,18 @@ void upright_phase(Store& store, const CaseMatrix& m) {
         zero_condition(r, j);
         r.speed(j) = r.speed(j) * knots_to_metres_per_second;
     }
-    i.nside = 1;
     i.ileak = 0;
-    l.lfrud = l.lrudr = false;
-    c.datdir = "../" + std::string(directory.view().substr(0, 2));
-    emit_run(store, run);
-    l.lfrud = saved_frud;
-    l.lrudr = saved_rudr;
+    emit_upright_run(store, TextField("ku"), false);
 
-    if (!l.lbulb && !l.lwing) return;
-    run = "nu";
+    if (!store.lconst.lbulb && !store.lconst.lwing) return;
     i.nrcond = 1;
     r.speed(1) = m.spdku[0];
     const std::string tag = speed_tag(r.speed(1));
     c.cndnam(1) = "nu" + tag + " ku" + tag;
     zero_condition(r, 1);
     r.speed(1) = r.speed(1) * knots_to_metres_per_second;
-    i.nside = 1;
     i.ileak = 1;
-    l.lfrud = l.lrudr = false;
-    c.datdir = "../" + std::string(directory.view().substr(0, 2));
-    const TextField saved_restart = c.rstdir;
-    c.rstdir = "none";
-    emit_run(store, run);
-    c.rstdir = saved_restart;
-    l.lfrud = saved_frud;
-    l.lrudr = saved_rudr;
+    emit_upright_run(store, TextField("nu"), true);
 }
 
 void set_phase(Store& store, const CaseMatrix& m) {
@@ -152,10 +161,7 @@ void set_phase(Store& store, const CaseMatrix& m) {
                 const std::string x(c.cndnam(1).view().substr(1, 8));
                 c.cndnam(1) = "w" + x + " r" + x;
                 i.ileak = 1;
-                const TextField saved_restart = c.rstdir;
-                c.rstdir = "none";
-                emit_run(store, run);
-                c.rstdir = saved_restart;
+                emit_follow_up_run(store, run);
             }
         }
     }
