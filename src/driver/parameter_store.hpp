@@ -108,6 +108,12 @@ struct Store {
     SurfOpts surfopts{};
 };
 
+// The conditions of the current run that the files list: nrcond, within the
+// store's 100 slots.
+inline std::int32_t listed_conditions(const Store& store) {
+    return store.iconst.nrcond < max_conditions ? store.iconst.nrcond : max_conditions;
+}
+
 // Logicals reach the files as 1 for true and 0 for false.
 inline std::int32_t as_integer(bool flag) { return flag ? 1 : 0; }
 

@@ -32,7 +32,7 @@ void outclt(const Store& store, const TextField& run) {
     file.write("(a)", {"iteration of interest (0 for last)"});
     file.write("(a)", {"0"});
     file.write("(a)", {"individual .fm filenames"});
-    for (std::int32_t i = 1; i <= store.iconst.nrcond && i <= max_conditions; ++i) {
+    for (std::int32_t i = 1; i <= listed_conditions(store); ++i) {
         const TextField& condition = store.cconst.cndnam(i);
         file.write("(a)", {condition.view().substr(0, first_word_length(condition))});
     }

@@ -18,8 +18,7 @@ void start_job_list() {
 }
 
 void outjob(const TextField& run) {
-    std::int32_t n = run.trimmed_length();
-    std::string_view name = run.view().substr(0, static_cast<std::size_t>(n));
+    std::string_view name = run.trimmed();
     OutputFile file(job_list_name, "adding run " + printable(name, 255) + " to the job list");
     file.read_to_end();
     file.write("(2a)", {"velkor-and-quorin.exec ", name});

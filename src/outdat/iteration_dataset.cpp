@@ -46,8 +46,7 @@ void iteration_and_dataset(OutputFile& file, const Store& store, const TextField
     }
     file.write("(a)", {"quorin dataset filename and quorin restart filename and .."});
     file.write("(a)", {"     speed      heel       yaw     dkeel     drudr      sink      trim"});
-    std::int32_t count = std::min(store.iconst.nrcond, max_conditions);
-    for (std::int32_t j = 1; j <= count; ++j) {
+    for (std::int32_t j = 1; j <= listed_conditions(store); ++j) {
         file.write("(a)", {c.cndnam(j).trimmed()});
         file.write("(7f10.5)", {r.speed(j), r.heel(j), r.yaw(j), r.dkeel(j), r.drudr(j), r.sink(j), r.trim(j)});
     }
