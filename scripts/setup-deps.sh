@@ -11,6 +11,7 @@ packages=(
     time                               # peak memory of the program on long deck lines
     libbenchmark-dev                   # record engine benchmark
     man-db groff-base                  # man page check
+    slurmctld slurmd slurm-client munge  # one-node cluster for the submission script check
 )
 
 missing=()
