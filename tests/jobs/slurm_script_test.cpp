@@ -113,6 +113,12 @@ TEST_F(SlurmScript, ReplacesAnEarlierLongerScript) {
     EXPECT_EQ(script(), golden_script());
 }
 
+TEST_F(SlurmScript, AFileThatCannotBeWrittenFailsTheStep) {
+    std::filesystem::create_directory(runs_ / "sample.slurm");
+    EXPECT_EQ(failure_of([] { write_slurm_script(built_in_plan(), {}); }),
+              "sample.slurm: cannot open: Is a directory, while writing the cluster submission script");
+}
+
 TEST_F(SlurmScript, EachOptionBecomesAnSbatchLineOfEveryArray) {
     // Written as given, after the script's own job name so that a site's
     // --job-name wins; quotes and dollars stay inert in the quoted batch text.
