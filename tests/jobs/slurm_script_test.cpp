@@ -266,6 +266,31 @@ TEST_F(SlurmScript, LargePlanIsSplitIntoArraysOfAtMostAThousandTasks) {
     EXPECT_NE(call(6, "args").find("--dependency=aftercorr:103\n"), std::string::npos);
 }
 
+TEST_F(SlurmScript, SecondFollowUpOfOneBaseRunGoesToAFurtherArray) {
+    // No built-in plan does this; one task id cannot hold two runs.
+    RunPlan plan;
+    for (const char* name : {"ku", "nu", "r00a00", "w00a00", "w00b00", "r10a00"}) {
+        plan.runs.emplace_back();
+        plan.runs.back().name = name;
+    }
+    plan.runs[1].base_run = 0;
+    plan.runs[3].base_run = 2;
+    plan.runs[4].base_run = 2;
+    write_slurm_script(plan, {});
+    std::vector<std::string> layout;
+    for (const ArrayCall& c : array_calls(script())) {
+        std::string line = c.variable + " " + c.ids + " " + c.dependency + ":";
+        for (const auto& [id, run] : c.runs) line += " " + std::to_string(id) + "=" + run;
+        layout.push_back(line);
+    }
+    EXPECT_EQ(layout, (Lines{"base_1 0-2 : 0=ku 1=r00a00 2=r10a00", "follow_up_1 0-1 base_1: 0=nu 1=w00a00",
+                             "follow_up_2 1 base_1: 1=w00b00"}));
+
+    // A follow-up of a follow-up has no base run to wait for.
+    plan.runs[4].base_run = 3;
+    EXPECT_THROW(write_slurm_script(plan, {}), std::logic_error);
+}
+
 TEST_F(SlurmScript, SubmitsFromAnyDirectoryForTheRunSetItLivesIn) {
     write_slurm_script(built_in_plan(), std::vector<std::string>{"--partition=long"});
     install_stubs(bin_, calls_);
