@@ -2,6 +2,7 @@
 #include <string>
 
 #include "outdat/deck_fields.hpp"
+#include "outdat/record_templates.hpp"
 #include "outdat/sections.hpp"
 
 namespace casegen::sections {
@@ -41,7 +42,7 @@ void iteration_and_dataset(OutputFile& file, const Store& store, const TextField
     file.write("(a)", {"     speed      heel       yaw     dkeel     drudr      sink      trim"});
     for (std::int32_t j = 1; j <= listed_conditions(store); ++j) {
         file.write("(a)", {c.cndnam(j).trimmed()});
-        file.write("(7f10.5)", {r.speed(j), r.heel(j), r.yaw(j), r.dkeel(j), r.drudr(j), r.sink(j), r.trim(j)});
+        file.write(records::condition, {r.speed(j), r.heel(j), r.yaw(j), r.dkeel(j), r.drudr(j), r.sink(j), r.trim(j)});
     }
 }
 

@@ -27,4 +27,7 @@ inline constexpr RecordTemplate component_two_aux = "(a4,1x,i5,2i5,2f10.5)";
 inline constexpr RecordTemplate component_sizes = "(a4,1x,i5,2i5)";
 inline constexpr RecordTemplate bulb_component = "(a4,1x,i5,7i5)";
 
+// DATASET: speed heel yaw dkeel drudr sink trim of one condition.
+inline constexpr RecordTemplate condition = "(7f10.5)";
+
 }  // namespace casegen::records

@@ -29,6 +29,8 @@ enum class DeckValue : std::uint8_t {
     rstdir,
 };
 
+inline constexpr std::size_t deck_value_count = static_cast<std::size_t>(DeckValue::rstdir) + 1;
+
 // The field's name as the case input file shows it ("sref", "wght"); the
 // texts are named in words ("case title").
 std::string_view field_name(DeckValue value);

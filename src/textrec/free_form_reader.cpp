@@ -253,6 +253,7 @@ void FreeFormReader::read_values(std::span<const Target> targets, std::string_vi
     std::size_t next = 0;
     bool ran_short = false;
     bool comma_between_digits = false;
+    bool ran_on = false;  // the last value ran into the next item
     std::string surplus;  // a repeat group's items beyond the last target
 
     auto store = [&](const Value& v, const Target& t) {
@@ -285,7 +286,8 @@ void FreeFormReader::read_values(std::span<const Target> targets, std::string_vi
     // comma or slash is read as the next item, which is rarely what was meant.
     auto check_end_of_value = [&](const Value& v) {
         int c = in_.peek();
-        if (!ends_word(c)) {
+        ran_on = !ends_word(c);
+        if (ran_on) {
             notes_.push_back({ReadNote::Kind::no_separator, in_.line_number(), printable(v.text),
                               printable(next_word())});
         } else if (c == ',' && !v.text.empty() && is_digit(v.text.back()) && is_digit(in_.peek(1))) {
@@ -355,8 +357,7 @@ void FreeFormReader::read_values(std::span<const Target> targets, std::string_vi
         check_end_of_value(v);
     }
 
-    // What the targets did not take is dropped with the line; a slash there
-    // marks the rest as the author's own remark.
+    // What the targets did not take is dropped with the line.
     in_.consume_while([](char b) { return is_blank(b) || b == ','; });
     std::string rest;
     for (std::size_t k = 0; k <= note_text_limit; ++k) {
@@ -364,7 +365,9 @@ void FreeFormReader::read_values(std::span<const Target> targets, std::string_vi
         if (w < 0) break;
         rest += static_cast<char>(w);
     }
-    if (!rest.empty() && rest.front() == '/') rest.clear();
+    // A slash there marks the rest as a remark; what a value ran into has
+    // its note already.
+    if (!rest.empty() && (rest.front() == '/' || ran_on)) rest.clear();
     if (surplus.empty() && rest.empty()) return;
     std::string left_over = surplus;
     if (!rest.empty()) left_over += (left_over.empty() ? "" : " ") + printable(rest, note_text_limit);
