@@ -338,6 +338,7 @@ void FreeFormReader::read_values(std::span<const Target> targets, std::string_vi
                     // r*: r null values.
                     if (repeat > left) surplus = printable(v.text) + "*";
                     next += static_cast<std::size_t>(std::min(repeat, left));
+                    ran_on = false;
                     continue;
                 }
                 if (!ValueScanner::can_begin_value(after)) unreadable();
