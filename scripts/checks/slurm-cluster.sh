@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The generated sample.slurm on a real one-node Slurm cluster: starts munged,
 # slurmctld and slurmd with every file in a scratch directory and their
-# ports on 127.0.0.1, writes the run set of examples/study-a.deck with the
-# script beside it, and submits it from another directory with a stand-in
+# ports on 127.0.0.1, writes the run set of examples/study-a.deck with
+# casegen --slurm, and submits it from another directory with a stand-in
 # solver on the PATH that logs the start and end of each run and fails run
 # r10a00 with status 3. Then checks that every other run started once in the
 # run set's directory, every follow-up after its base run ended, r10a00's
@@ -24,12 +24,8 @@ for tool in munged slurmctld slurmd sbatch squeue scontrol scancel sinfo; do
         { echo "$name: $tool not found (scripts/setup-deps.sh installs it)" >&2; exit 1; }
 done
 
-build=$(realpath "${CASEGEN_RELEASE_DIR:-build/release}")
-program=$build/src/casegen
-script_writer=$build/tests/write_built_in_slurm_script
-for p in "$program" "$script_writer"; do
-    [[ -x $p ]] || { echo "$name: no program at $p" >&2; exit 1; }
-done
+program=$(realpath "${CASEGEN_RELEASE_DIR:-build/release}/src/casegen")
+[[ -x $program ]] || { echo "$name: no program at $program" >&2; exit 1; }
 deck=$(realpath examples/study-a.deck)
 wait_limit=${CASEGEN_SLURM_WAIT:-180}
 
@@ -167,7 +163,7 @@ exit \$status
 STUB
 chmod +x "$work/bin/velkor-and-quorin.exec"
 
-(cd "$work/runs" && "$program" <"$deck" && "$script_writer" --partition=check --time=10)
+"$program" -C "$work/runs" --slurm --slurm-option=--partition=check --slurm-option=--time=10 "$deck"
 [[ -x $work/runs/sample.slurm ]] || chmod +x "$work/runs/sample.slurm"
 (cd "$work/elsewhere" && PATH="$work/bin:$PATH" bash ../runs/sample.slurm) >"$work/submit.out"
 cat "$work/submit.out"
