@@ -7,6 +7,12 @@
 
 namespace casegen {
 
+// The largest field the emitters hold. Every count in a field descriptor
+// (w, m, d, e) is at most this, m and d at most w, and a scale factor k at
+// most d + 1 (the template parser refuses anything else); a call outside
+// these bounds is a fault in casegen and throws InternalError.
+inline constexpr std::int32_t max_field_width = 255;
+
 // Iw.m: at least m digits, zero-filled on the left; "-" for negatives only.
 void edit_integer(char* out, std::int32_t width, std::int32_t min_digits, std::int32_t value);
 
