@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 #include "driver/casegen.hpp"
 #include "driver/setup_deck.hpp"
@@ -37,6 +38,10 @@ int main() {
         casegen::run_casegen(store, matrix, deck, casegen::fixed_component_flags);
     } catch (const casegen::Failure& failure) {
         return report(failure.what());
+    } catch (const std::logic_error& fault) {
+        // A fault of casegen (InternalError among them), never of the input.
+        std::fprintf(stderr, "casegen: internal error: %s\n", fault.what());
+        return casegen::internal_error_exit_status;
     } catch (const std::exception& error) {
         return report(error.what());
     }

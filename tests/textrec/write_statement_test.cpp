@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 
+#include "textrec/failure.hpp"
 #include "textrec/record_template.hpp"
 #include "textrec/write_statement.hpp"
 
@@ -126,9 +128,39 @@ TEST(WriteField, FillsExactlyTheFieldFromColumnOne) {
     EXPECT_EQ(in_field(5, "(i3)", 7), "  7  |###");
 }
 
-TEST(WriteField, FieldPastTheEndOfTheTextIsAnError) {
+// The program's own templates and fields are at fault in these cases, never
+// its input: they throw InternalError (not Failure, which reports the deck or
+// a file), and name what did not match.
+std::string internal_error_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const InternalError& e) {
+        return e.what();
+    }
+    return "<no internal error>";
+}
+
+TEST(WriteField, FieldPastTheEndOfTheTextIsAnInternalError) {
     std::array<char, 8> field{};
-    EXPECT_ANY_THROW(write_field(field.data(), 2, "(i3)", {7}));
+    field.fill('#');
+    EXPECT_EQ(internal_error_of([&] { write_field(field.data(), 2, "(i3)", {7}); }),
+              "write into a text field of 2 characters runs to column 3");
+    EXPECT_EQ(internal_error_of([&] { write_field(field.data(), 3, "(i3)", {7, 8}); }),
+              "write into a text field of 3 characters needs more than one record");
+    // Nothing is written into the field before the fault is found.
+    EXPECT_EQ(std::string(field.data(), field.size()), "########");
+}
+
+TEST(WriteStatement, ItemNotSuitingItsDescriptorIsAnInternalError) {
+    std::string out;
+    EXPECT_EQ(internal_error_of([&] { render_records(out, "(i5,f10.2)", {1, 2}); }),
+              "record template: descriptor 2 is F but its item is an integer");
+    EXPECT_EQ(internal_error_of([&] { render_records(out, "(a4,1x,i5)", {"name", 1.5f}); }),
+              "record template: descriptor 3 is I but its item is a real");
+    EXPECT_EQ(internal_error_of([&] { render_records(out, "(1pe10.3)", {"x"}); }),
+              "record template: descriptor 2 is E but its item is a text");
+    EXPECT_EQ(internal_error_of([&] { render_records(out, "(a)", {"ok", 3}); }),
+              "record template: descriptor 1 is A but its item is an integer");
 }
 
 }  // namespace
