@@ -103,7 +103,7 @@ void edit_exponent(char* out, std::int32_t width, std::int32_t decimals,
                    std::int32_t exp_digits, std::int32_t scale, float value) {
     check_field(width >= 1 && width <= max_field_width && decimals >= 0 && decimals <= width &&
                     exp_digits >= 1 && exp_digits <= max_field_width && scale >= 0 &&
-                    scale <= decimals + 1,
+                    scale <= decimals + 1 && scale + decimals > 0,
                 "E");
     if (!std::isfinite(value)) {
         fill_asterisks(out, width);

@@ -8,9 +8,10 @@
 namespace casegen {
 
 // The largest field the emitters hold. Every count in a field descriptor
-// (w, m, d, e) is at most this, m and d at most w, and a scale factor k at
-// most d + 1 (the template parser refuses anything else); a call outside
-// these bounds is a fault in casegen and throws InternalError.
+// (w, m, d, e) is at most this, m and d at most w, and an E field runs with
+// a scale factor k of at most d + 1, and with d of at least 1 when k is 0
+// (the template parser refuses anything else); a call outside these bounds
+// is a fault in casegen and throws InternalError.
 inline constexpr std::int32_t max_field_width = 255;
 
 // Iw.m: at least m digits, zero-filled on the left; "-" for negatives only.

@@ -27,6 +27,8 @@ const char* reason_text(TemplateError error) {
     case TemplateError::scale_factor_expected: return "scale factor expected";
     case TemplateError::scale_factor_above_decimals:
         return "scale factor above the decimals of an E field plus 1";
+    case TemplateError::exponent_field_without_digits:
+        return "E field with neither decimals nor a scale factor";
     case TemplateError::too_many_descriptors: return "more than 24 descriptors once repeats expand";
     case TemplateError::no_data_descriptor: return "no data edit descriptor";
     }

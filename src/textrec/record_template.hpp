@@ -62,6 +62,7 @@ enum class TemplateError : std::uint8_t {
     skip_count_above_255,
     scale_factor_expected,
     scale_factor_above_decimals,
+    exponent_field_without_digits,
     too_many_descriptors,
     no_data_descriptor,
 };
@@ -99,16 +100,28 @@ constexpr std::int32_t read_number(std::string_view s, std::size_t& pos) {
     return v < number_above_limits ? v : number_above_limits;
 }
 
+// Whether an E field of d decimals can run with scale factor k: with k = 0
+// its mantissa needs a digit, with k > 0 the point must fall within the
+// d + 1 digits.
+constexpr TemplateError scale_error(std::int32_t k, std::int32_t d) {
+    if (k == 0 && d == 0) return TemplateError::exponent_field_without_digits;
+    if (k > d + 1) return TemplateError::scale_factor_above_decimals;
+    return TemplateError::none;
+}
+
 }  // namespace detail
 
 // The one parser, shared by the compile-time and the run-time path.
 constexpr ParsedTemplate parse_template(std::string_view s) {
     ParsedTemplate out;
     std::size_t begin = 0;  // where the current descriptor starts in s
-    // Points the error at the current descriptor, up to the next comma.
-    auto fail = [&](TemplateError e) {
-        std::size_t end = begin;
-        while (end + 1 < s.size() && s[end] != ',') ++end;
+    // Points the error at the current descriptor: up to the next comma, or
+    // up to `end` when given (a kP ends at its letter).
+    auto fail = [&](TemplateError e, std::size_t end = 0) {
+        if (end == 0) {
+            end = begin;
+            while (end + 1 < s.size() && s[end] != ',') ++end;
+        }
         out.error = e;
         out.error_begin = begin;
         out.error_end = end;
@@ -123,10 +136,14 @@ constexpr ParsedTemplate parse_template(std::string_view s) {
     const std::string_view body = s.substr(1, s.size() - 2);
     std::size_t pos = 0;
     bool any_data = false;
-    // A scale factor holds for every E field after it, and over restarts of
-    // the template for those before it too: each pair must suit each other.
-    std::int32_t largest_scale = 0;
-    std::int32_t fewest_exponent_decimals = max_field_width;
+    // An E field runs with the scale factor of the nearest kP before it; one
+    // with none before it runs with 0 in the first record and, once the
+    // template restarts, with the last kP of the template.
+    bool scale_seen = false;
+    std::int32_t scale = 0;
+    std::size_t last_scale_begin = 0;
+    std::size_t last_scale_end = 0;
+    std::int32_t fewest_decimals_before_any_scale = max_field_width;
     while (true) {
         begin = pos + 1;
         if (pos >= body.size() || body[pos] == ',') {
@@ -148,12 +165,13 @@ constexpr ParsedTemplate parse_template(std::string_view s) {
             repeat = 1;
             break;
         case 'p':
-            if (repeat < 0) return fail(TemplateError::scale_factor_expected);
-            if (repeat > fewest_exponent_decimals + 1)
-                return fail(TemplateError::scale_factor_above_decimals);
+            if (repeat < 0) return fail(TemplateError::scale_factor_expected, pos + 1);
             d.kind = EditKind::scale;
             d.width = repeat;
-            largest_scale = repeat > largest_scale ? repeat : largest_scale;
+            scale_seen = true;
+            scale = repeat;
+            last_scale_begin = begin;
+            last_scale_end = pos + 1;
             repeat = 1;
             break;
         case 'i':
@@ -190,9 +208,10 @@ constexpr ParsedTemplate parse_template(std::string_view s) {
             }
             if (d.digits > d.width) return fail(TemplateError::digit_count_above_field_width);
             if (d.kind == EditKind::exponent) {
-                if (largest_scale > d.digits + 1)
-                    return fail(TemplateError::scale_factor_above_decimals);
-                if (d.digits < fewest_exponent_decimals) fewest_exponent_decimals = d.digits;
+                TemplateError e = detail::scale_error(scale, d.digits);
+                if (e != TemplateError::none) return fail(e);
+                if (!scale_seen && d.digits < fewest_decimals_before_any_scale)
+                    fewest_decimals_before_any_scale = d.digits;
             }
             break;
         }
@@ -216,6 +235,12 @@ constexpr ParsedTemplate parse_template(std::string_view s) {
         out.error = TemplateError::no_data_descriptor;
         out.error_end = s.size();
         out.count = 0;
+        return out;
+    }
+    if (scale_seen) {
+        begin = last_scale_begin;
+        TemplateError e = detail::scale_error(scale, fewest_decimals_before_any_scale);
+        if (e != TemplateError::none) return fail(e, last_scale_end);
     }
     return out;
 }

@@ -188,6 +188,7 @@ TEST(EmitterBounds, FieldsBeyondTheLimitsAreInternalErrors) {
     EXPECT_THROW(edit_fixed(out, 10, 11, 1.0f), InternalError);
     EXPECT_THROW(edit_exponent(out, 255, 255, 256, 0, 1.0f), InternalError);
     EXPECT_THROW(edit_exponent(out, 10, 1, 2, 3, 1.0f), InternalError);  // k > d + 1
+    EXPECT_THROW(edit_exponent(out, 10, 0, 2, 0, 1.0f), InternalError);  // no digit at all
     EXPECT_THROW(edit_integer(out, 0, 1, 7), InternalError);
     EXPECT_THROW(edit_integer(out, 5, 6, 7), InternalError);
 }

@@ -39,10 +39,11 @@ TEST_P(TemplateAtTheLimits, Parses) { EXPECT_EQ(template_error_message(GetParam(
 INSTANTIATE_TEST_SUITE_P(
     All, TemplateAtTheLimits,
     ::testing::Values("(f255.255)", "(i255.255)", "(e255.255e255)", "(1pe255.255e255)",
-                      "(a255,255x,a)", "(24i1)", "(i3.0)", "(f1.0)", "(e1.0)",
+                      "(a255,255x,a)", "(24i1)", "(i3.0)", "(f1.0)", "(e1.1)",
                       "(1pe10.0)",       // k = d + 1 still leaves a digit
-                      "(e10.0,1pi5)",    // a scale factor after the E field it reaches
-                      "(2pi5,e10.1)"),   // on the restarted walk
+                      "(e10.1,2pi5)",    // a scale factor after the E field it reaches
+                      "(2pi5,e10.1)",    // on the restarted walk
+                      "(i5,1pe10.0,0pe10.1)"),  // each E field with the kP before it
     testing::NameFromText());
 
 struct Malformed {
@@ -95,11 +96,17 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"skip_without_count", "(x,i5)", "skip count expected at 'x'"},
         Malformed{"zero_skip", "(a4,0x,i5)", "skip count 0 at '0x'"},
         Malformed{"long_skip", "(256x,i5)", "skip count above 255 at '256x'"},
-        Malformed{"scale_without_factor", "(pe10.3)", "scale factor expected at 'pe10.3'"},
+        Malformed{"scale_without_factor", "(pe10.3)", "scale factor expected at 'p'"},
         Malformed{"scale_before_its_field", "(2pe10.0)",
                   "scale factor above the decimals of an E field plus 1 at 'e10.0'"},
-        Malformed{"scale_after_its_field", "(e10.0,2pi5)",
-                  "scale factor above the decimals of an E field plus 1 at '2pi5'"},
+        Malformed{"scale_reaching_back_on_restart", "(e10.1,3pi5)",
+                  "scale factor above the decimals of an E field plus 1 at '3p'"},
+        Malformed{"exponent_without_digits", "(i5,e10.0)",
+                  "E field with neither decimals nor a scale factor at 'e10.0'"},
+        Malformed{"scale_reset_before_exponent_without_digits", "(1pe10.0,0pe10.0)",
+                  "E field with neither decimals nor a scale factor at 'e10.0'"},
+        Malformed{"scale_set_too_late", "(e10.0,1pi5)",
+                  "E field with neither decimals nor a scale factor at 'e10.0'"},
         Malformed{"repeats_beyond_the_list", "(20i5,5f10.2)",
                   "more than 24 descriptors once repeats expand at '5f10.2'"},
         Malformed{"huge_repeat", "(99999999999i5)",
