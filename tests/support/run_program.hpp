@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "driver/case_matrix.hpp"
-#include "driver/parameter_store.hpp"
+#include "plan/case_matrix.hpp"
+#include "store/parameter_store.hpp"
 #include "driver/setup_deck.hpp"
 
 namespace casegen::testing {
