@@ -15,14 +15,16 @@
 
 namespace casegen::testing {
 
-ProgramResult run_program_with_input_file(const std::filesystem::path& dir,
-                                          const std::filesystem::path& input) {
+namespace {
+
+ProgramResult run_with_input_file(const std::string& program, const std::filesystem::path& dir,
+                                  const std::filesystem::path& input) {
     ScratchDir side;
     std::filesystem::path err = side / "stderr";
     std::vector<std::string> argv_text;
     std::istringstream emulator(CASEGEN_EMULATOR);
     for (std::string word; emulator >> word;) argv_text.push_back(word);
-    argv_text.push_back(CASEGEN_EXE);
+    argv_text.push_back(program);
     std::vector<char*> argv;
     for (std::string& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -47,10 +49,22 @@ ProgramResult run_program_with_input_file(const std::filesystem::path& dir,
     return result;
 }
 
-ProgramResult run_program(const std::filesystem::path& dir, const std::string& deck) {
+}  // namespace
+
+ProgramResult run_program_with_input_file(const std::filesystem::path& dir,
+                                          const std::filesystem::path& input) {
+    return run_with_input_file(CASEGEN_EXE, dir, input);
+}
+
+ProgramResult run_other_program(const std::string& program, const std::filesystem::path& dir,
+                                const std::string& deck) {
     ScratchDir side;
     write_file(side / "deck", deck);
-    return run_program_with_input_file(dir, side / "deck");
+    return run_with_input_file(program, dir, side / "deck");
+}
+
+ProgramResult run_program(const std::filesystem::path& dir, const std::string& deck) {
+    return run_other_program(CASEGEN_EXE, dir, deck);
 }
 
 std::string run_in_process(const std::filesystem::path& dir, const std::string& deck,

@@ -26,6 +26,10 @@ ProgramResult run_program(const std::filesystem::path& dir, const std::string& d
 ProgramResult run_program_with_input_file(const std::filesystem::path& dir,
                                           const std::filesystem::path& input);
 
+// Runs another program built by the tests the same way.
+ProgramResult run_other_program(const std::string& program, const std::filesystem::path& dir,
+                                const std::string& deck);
+
 // Runs the driver in this process in `dir`. Returns "" on success, else the
 // failure's diagnostic line (without the "casegen: " prefix).
 std::string run_in_process(const std::filesystem::path& dir, const std::string& deck,
