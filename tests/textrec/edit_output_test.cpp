@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "support/param_names.hpp"
 #include "textrec/edit_output.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/record_template.hpp"
@@ -65,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerRow{"(i1)", 0, "0|"},
                       // Zero has no digits of its own: with m = 0 nothing is shown.
                       IntegerRow{"(i3.0)", 0, "   |"},
-                      IntegerRow{"(i3.0)", 4, "  4|"}));
+                      IntegerRow{"(i3.0)", 4, "  4|"}),
+    [](const auto& p) { return testing::name_from_text(p.param.tmpl) + "_of_" + testing::value_name(p.param.value); });
 
 struct RealRow {
     const char* tmpl;
@@ -79,6 +81,10 @@ TEST_P(RealField, Renders) {
     const RealRow& row = GetParam();
     EXPECT_EQ(field_of(row.tmpl, row.value), row.field)
         << row.tmpl << " of " << std::bit_cast<std::uint32_t>(row.value);
+}
+
+std::string real_row_name(const ::testing::TestParamInfo<RealRow>& info) {
+    return testing::name_from_text(info.param.tmpl) + "_of_" + testing::value_name(info.param.value);
 }
 
 constexpr float infinity = std::numeric_limits<float>::infinity();
@@ -127,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         RealRow{"(f1.0)", 0.4f, ".|"},
         RealRow{"(f10.5)", infinity, "**********|"},
         RealRow{"(f10.5)", -infinity, "**********|"},
-        RealRow{"(f6.0)", quiet_nan, "******|"}));
+        RealRow{"(f6.0)", quiet_nan, "******|"}),
+    real_row_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Exponent, RealField,
@@ -156,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
         RealRow{"(1pe10.4e1)", 1.0e-10f, "**********|"},  // so does -10
         RealRow{"(1pe10.4e1)", 1.0e-9f, " 1.0000E-9|"},
         RealRow{"(1pe10.4e1)", infinity, "**********|"},
-        RealRow{"(1pe10.4e1)", quiet_nan, "**********|"}));
+        RealRow{"(1pe10.4e1)", quiet_nan, "**********|"}),
+    real_row_name);
 
 // The widest fields a template may ask for, whose texts are longer than any
 // field the program writes: each must come out whole and exactly as wide.

@@ -32,19 +32,16 @@ TEST(WriteStatement, LastItemOnLastDescriptorGivesOneRecordOnly) {
 }
 
 TEST(WriteStatement, RecordEndsAfterTheLastWrittenColumnWhenItemsRunOut) {
-    std::string out = render("(a4,6x,f10.1,5f10.4)", {"cond", 1.0f, 2.0f, 3.0f, 4.0f});
-    EXPECT_EQ(out,
+    // 50 columns: the name, six blanks and four of the six real fields.
+    EXPECT_EQ(render("(a4,6x,f10.1,5f10.4)", {"cond", 1.0f, 2.0f, 3.0f, 4.0f}),
               "cond"
               "      "
               "       1.0"
               "    2.0000"
               "    3.0000"
               "    4.0000\n");
-    EXPECT_EQ(out.size(), 50u + 1u);
-
-    out = render("(a4,1x,i5,7i5)", {"flag", 1, 2, 3, 4, 5, 6});
-    EXPECT_EQ(out, "flag     1    2    3    4    5    6\n");
-    EXPECT_EQ(out.size(), 35u + 1u);
+    // 35 columns: 4 + 1 + 6 x 5.
+    EXPECT_EQ(render("(a4,1x,i5,7i5)", {"flag", 1, 2, 3, 4, 5, 6}), "flag     1    2    3    4    5    6\n");
 }
 
 TEST(WriteStatement, SkipMovesThePositionButNeverWrites) {
@@ -76,9 +73,7 @@ TEST(WriteStatement, ScaledFieldsOfTheWeightRecord) {
 
 TEST(WriteStatement, TextItems) {
     // A text ending in a blank keeps it; an empty text adds nothing.
-    std::string out = render("(2a)", {"velkor-and-quorin.exec ", ""});
-    EXPECT_EQ(out, "velkor-and-quorin.exec \n");
-    EXPECT_EQ(out.size(), 23u + 1u);
+    EXPECT_EQ(render("(2a)", {"velkor-and-quorin.exec ", ""}), "velkor-and-quorin.exec \n");
     EXPECT_EQ(render("(a)", {""}), "\n");
     EXPECT_EQ(render("(2a)", {"ab", "cd", "e"}), "abcd\ne\n");
     // Aw: a shorter text is right-aligned, a longer one keeps its first w.
