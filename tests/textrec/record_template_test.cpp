@@ -1,6 +1,7 @@
-// Parsing record templates from text: every template the program writes
-// with parses, malformed ones are refused for their own reason, and repeat
-// counts expand.
+// Parsing record templates from text: templates at the limits of what the
+// emitters hold parse, malformed ones are refused for their own reason, and
+// repeat counts expand. (The program's own templates are literals, which the
+// compiler parses.)
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -12,24 +13,6 @@
 
 namespace casegen {
 namespace {
-
-class ProgramTemplate : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(ProgramTemplate, Parses) { EXPECT_EQ(template_error_message(GetParam()), ""); }
-
-INSTANTIATE_TEST_SUITE_P(
-    All, ProgramTemplate,
-    ::testing::Values("(a)", "(2a)", "(i2.2)", "(i3)", "(i3.3)", "(3i10)", "(4i10)", "(5i10)",
-                      "(6i10)", "(7i10)", "(9i8)", "(3f10.5)", "(7f10.5)", "(3f10.5,4f10.4)",
-                      "(3f10.4,f10.2,2f10.4)", "(2f10.6,f10.3,f10.1,2f10.2,f10.5)",
-                      "(2f10.6,2f10.3,2f10.2)", "(6f10.4,i10)", "(i10,f10.5,i10,f10.5,i10,f10.5)",
-                      "(2i10,f10.5,2i10)", "(6i10,e10.3)", "(2i10,1pe10.4e1,2i10,1pe10.4e1,i10)",
-                      "(2i8,6f10.6)", "(a4,6x,f10.1,5f10.4)", "(a4,6x,2i5,4f10.5)",
-                      "(a4,6x,i5,2f10.5)", "(a4,1x,i5,2i5)", "(a4,1x,i5,2i5,2f10.5)",
-                      "(a4,1x,i5,2i5,3f10.5)", "(a4,1x,i5,2i5,4f10.5)",
-                      "(a4,1x,i5,2i5,2f10.5,4f10.5)", "(a4,1x,i5,7i5)",
-                      "(3f10.2,f10.5,f10.1,f6.0,a4,f10.1)"),
-    testing::NameFromText());
 
 // Templates at the edges of what the emitters hold are still well formed.
 class TemplateAtTheLimits : public ::testing::TestWithParam<const char*> {};
