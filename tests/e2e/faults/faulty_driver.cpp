@@ -1,17 +1,23 @@
-// The driver of casegen_with_faults: casegen's own entry point (main.cpp)
-// linked with this run instead of the real one, so that the program faults
-// no deck can reach run through main as a user sees them. The first deck
-// line names the fault to meet.
+// The command of casegen_with_faults: casegen's own entry point (main.cpp)
+// linked with this command instead of the real one, so that the program
+// faults no deck can reach run through main as a user sees them. The first
+// line on standard input names the fault to meet.
+#include <unistd.h>
+
 #include <string>
 #include <string_view>
 
-#include "driver/casegen.hpp"
+#include "driver/command.hpp"
+#include "textrec/free_form_reader.hpp"
+#include "textrec/line_input.hpp"
 #include "textrec/text_field.hpp"
 #include "textrec/write_statement.hpp"
 
 namespace casegen {
 
-void run_casegen(Store&, const CaseMatrix&, FreeFormReader& deck, const LConst&) {
+int run_command(const Options&, CaseMatrix&, Store&) {
+    LineInput input = LineInput::from_fd(STDIN_FILENO, "standard input");
+    FreeFormReader deck(input);
     TextField line;
     deck.read_text(line, "the fault to meet");
     const std::string_view fault = line.trimmed();
@@ -27,6 +33,7 @@ void run_casegen(Store&, const CaseMatrix&, FreeFormReader& deck, const LConst&)
         // A standard library check that fails on casegen's own mistake.
         record = std::string(fault).substr(99);
     }
+    return 0;
 }
 
 }  // namespace casegen
