@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
         return casegen::run_command(command.options, matrix, store);
     } catch (const casegen::Failure& failure) {
         return report(failure.what());
+    } catch (const std::logic_error& fault) {
+        // A fault of casegen (InternalError among them), never of the input.
+        std::fprintf(stderr, "casegen: internal error: %s\n", fault.what());
+        return casegen::internal_error_exit_status;
     } catch (const std::exception& error) {
         return report(error.what());
     }

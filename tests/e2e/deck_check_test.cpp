@@ -75,9 +75,7 @@ std::string edited_study_b(const std::vector<Edit>& edits) {
             lines.at(e.line - 1) = e.text;
         }
     }
-    std::string deck;
-    for (const std::string& l : lines) deck += l + "\n";
-    return deck;
+    return join_lines(lines);
 }
 
 class Warnings : public ::testing::TestWithParam<WarningCase> {};

@@ -13,23 +13,13 @@
 
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/text_lines.hpp"
 #include "textrec/output_file.hpp"
 
 namespace casegen::testing {
 namespace {
 
 constexpr const char* job_list = "sample.qjob";
-
-// The first n lines of a text, each with its newline.
-std::string first_lines(const std::string& text, std::size_t n) {
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        std::size_t nl = text.find('\n', end);
-        if (nl == std::string::npos) return text;
-        end = nl + 1;
-    }
-    return text.substr(0, end);
-}
 
 bool starts_with(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;

@@ -15,6 +15,7 @@
 
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/text_lines.hpp"
 
 namespace casegen::testing {
 namespace {
@@ -39,12 +40,6 @@ void place(const std::filesystem::path& dir, const FileFailureCase& c) {
     case Obstacle::full_device: std::filesystem::create_symlink("/dev/full", at); break;
     case Obstacle::dangling_link: std::filesystem::create_symlink(dir / "missing" / "file", at); break;
     }
-}
-
-std::string first_lines(const std::string& text, std::size_t n) {
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < n; ++i) end = text.find('\n', end) + 1;
-    return text.substr(0, end);
 }
 
 class FileFailure : public ::testing::TestWithParam<FileFailureCase> {};

@@ -15,15 +15,18 @@
 
 namespace casegen::testing {
 
-ProgramResult run_program_with_args(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                                    const std::filesystem::path& input, const std::filesystem::path& output) {
+namespace {
+
+ProgramResult run_executable(const std::string& program, const std::filesystem::path& dir,
+                             const std::vector<std::string>& args, const std::filesystem::path& input,
+                             const std::filesystem::path& output) {
     ScratchDir side;
     std::filesystem::path err = side / "stderr";
     std::filesystem::path out = output.empty() ? side / "stdout" : output;
     std::vector<std::string> argv_text;
     std::istringstream emulator(CASEGEN_EMULATOR);
     for (std::string word; emulator >> word;) argv_text.push_back(word);
-    argv_text.push_back(CASEGEN_EXE);
+    argv_text.push_back(program);
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argv_text) argv.push_back(a.data());
@@ -52,15 +55,27 @@ ProgramResult run_program_with_args(const std::filesystem::path& dir, const std:
     return result;
 }
 
+}  // namespace
+
+ProgramResult run_program_with_args(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                                    const std::filesystem::path& input, const std::filesystem::path& output) {
+    return run_executable(CASEGEN_EXE, dir, args, input, output);
+}
+
 ProgramResult run_program_with_input_file(const std::filesystem::path& dir,
                                           const std::filesystem::path& input) {
     return run_program_with_args(dir, {}, input);
 }
 
 ProgramResult run_program(const std::filesystem::path& dir, const std::string& deck) {
+    return run_other_program(CASEGEN_EXE, dir, deck);
+}
+
+ProgramResult run_other_program(const std::string& program, const std::filesystem::path& dir,
+                                const std::string& deck) {
     ScratchDir side;
     write_file(side / "deck", deck);
-    return run_program_with_input_file(dir, side / "deck");
+    return run_executable(program, dir, {}, side / "deck", {});
 }
 
 std::string run_in_process(const std::filesystem::path& dir, const std::string& deck,

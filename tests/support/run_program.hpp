@@ -34,6 +34,10 @@ ProgramResult run_program_with_args(const std::filesystem::path& dir, const std:
                                     const std::filesystem::path& input,
                                     const std::filesystem::path& output = {});
 
+// Runs another program built by the tests like run_program.
+ProgramResult run_other_program(const std::string& program, const std::filesystem::path& dir,
+                                const std::string& deck);
+
 // Runs the driver in this process in `dir`. Returns "" on success, else the
 // failure's diagnostic line (without the "casegen: " prefix).
 std::string run_in_process(const std::filesystem::path& dir, const std::string& deck,
