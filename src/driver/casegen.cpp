@@ -8,6 +8,7 @@
 #include "jobs/collection_file.hpp"
 #include "jobs/job_list.hpp"
 #include "outdat/outdat.hpp"
+#include "textrec/directory_lock.hpp"
 #include "textrec/write_statement.hpp"
 
 namespace casegen {
@@ -180,6 +181,7 @@ std::int32_t nearest_whole(float x) {
 
 void run_casegen(Store& store, const CaseMatrix& matrix, FreeFormReader& deck, const LConst& flags) {
     read_setup_deck(store, deck, flags);
+    const DirectoryLock one_writer = lock_output_directory();
     start_job_list();
     choose_network_names(store);
     if (matrix.nku > 0) upright_phase(store, matrix);

@@ -5,7 +5,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <new>
 
 #include "driver/casegen.hpp"
 #include "driver/setup_deck.hpp"
@@ -22,12 +24,28 @@ int report(const char* message) {
     return 1;
 }
 
+// An exception that cannot be caught (thrown through a noexcept function)
+// still ends in one line and status 1, not in an abort.
+[[noreturn]] void uncaught() {
+    const char* what = "internal error";
+    try {
+        if (std::exception_ptr current = std::current_exception()) std::rethrow_exception(current);
+    } catch (const std::bad_alloc&) {
+        what = "out of memory";
+    } catch (...) {
+    }
+    report(what);
+    std::_Exit(1);
+}
+
 }  // namespace
 
 int main() {
-    // A job list or run file that is a pipe without a reader must fail like
-    // any write, not end the program silently.
+    // No write may end the program without a word: a pipe without a reader
+    // and a file size limit ("File too large") make it fail like any other.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::set_terminate(uncaught);
     if (::isatty(STDIN_FILENO) == 1)
         std::fputs("casegen: reading the setup deck from standard input\n", stderr);
     try {
@@ -37,6 +55,8 @@ int main() {
         casegen::run_casegen(store, matrix, deck, casegen::fixed_component_flags);
     } catch (const casegen::Failure& failure) {
         return report(failure.what());
+    } catch (const std::bad_alloc&) {
+        return report("out of memory");
     } catch (const std::exception& error) {
         return report(error.what());
     }

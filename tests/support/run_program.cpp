@@ -1,6 +1,8 @@
 #include "support/run_program.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +17,11 @@
 
 namespace casegen::testing {
 
+bool program_is_emulated() { return std::string(CASEGEN_EMULATOR).find_first_not_of(' ') != std::string::npos; }
+
 ProgramResult run_program_with_input_file(const std::filesystem::path& dir,
-                                          const std::filesystem::path& input) {
+                                          const std::filesystem::path& input,
+                                          const RunOptions& options) {
     ScratchDir side;
     std::filesystem::path err = side / "stderr";
     std::vector<std::string> argv_text;
@@ -35,6 +40,17 @@ ProgramResult run_program_with_input_file(const std::filesystem::path& dir,
         if (in < 0 || out < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
         ::dup2(in, 0);
         ::dup2(out, 2);
+        if (options.user) {
+            const gid_t group = *options.user;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(*options.user) != 0) ::_exit(126);
+        }
+        if (options.umask) ::umask(*options.umask);
+        auto limit = [](int resource, rlim_t value) {
+            const rlimit l{value, value};
+            if (::setrlimit(resource, &l) != 0) ::_exit(125);
+        };
+        if (options.file_size_limit) limit(RLIMIT_FSIZE, *options.file_size_limit);
+        if (options.address_space_limit) limit(RLIMIT_AS, *options.address_space_limit);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -47,10 +63,10 @@ ProgramResult run_program_with_input_file(const std::filesystem::path& dir,
     return result;
 }
 
-ProgramResult run_program(const std::filesystem::path& dir, const std::string& deck) {
+ProgramResult run_program(const std::filesystem::path& dir, const std::string& deck, const RunOptions& options) {
     ScratchDir side;
     write_file(side / "deck", deck);
-    return run_program_with_input_file(dir, side / "deck");
+    return run_program_with_input_file(dir, side / "deck", options);
 }
 
 std::string run_in_process(const std::filesystem::path& dir, const std::string& deck,
