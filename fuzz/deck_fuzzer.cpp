@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/case_matrix.hpp"
+#include "plan/case_matrix.hpp"
 #include "driver/casegen.hpp"
-#include "driver/parameter_store.hpp"
+#include "store/parameter_store.hpp"
 #include "driver/setup_deck.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/free_form_reader.hpp"

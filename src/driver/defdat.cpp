@@ -14,7 +14,7 @@ void defdat(Store& store) {
     if (i.ileak < 0) i.ileak = 0;
     if (i.ileak > 1) i.ileak = 1;
     i.nfilty = i.nside == 1 ? 4 : 18;
-    i.ifloat = i.ileak == 0 ? 1 : 0;
+    i.ifloat = is_follow_up(i) ? 0 : 1;
 
     // GENERAL section.
     i.ixzfs = 1;

@@ -2,7 +2,7 @@
 // the deck nor the driver supplies, rewritten before each run.
 #pragma once
 
-#include "driver/parameter_store.hpp"
+#include "store/parameter_store.hpp"
 
 namespace casegen {
 

@@ -5,10 +5,6 @@
 
 namespace casegen {
 
-bool is_datum_case(std::int32_t isavf) {
-    return isavf == 2 || isavf == 4 || isavf == 102 || isavf == 104;
-}
-
 void read_setup_deck(Store& store, FreeFormReader& deck, const LConst& flags) {
     IConst& i = store.iconst;
     RConst& r = store.rconst;

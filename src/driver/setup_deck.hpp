@@ -2,17 +2,13 @@
 // into the parameter store, followed by setting the component-present flags.
 #pragma once
 
-#include "driver/parameter_store.hpp"
+#include "store/parameter_store.hpp"
 #include "textrec/free_form_reader.hpp"
 
 namespace casegen {
 
 // hull, keel, bulb, wing, rudr and surf present; frud absent.
 inline constexpr LConst fixed_component_flags{true, true, true, true, false, true, true};
-
-// isavf 2, 4, 102 and 104 bring a datum point, in the deck and in the case
-// input file alike.
-bool is_datum_case(std::int32_t isavf);
 
 void read_setup_deck(Store& store, FreeFormReader& deck, const LConst& flags = fixed_component_flags);
 

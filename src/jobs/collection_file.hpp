@@ -2,7 +2,7 @@
 // the run's results and which result names belong to it.
 #pragma once
 
-#include "driver/parameter_store.hpp"
+#include "store/parameter_store.hpp"
 
 namespace casegen {
 

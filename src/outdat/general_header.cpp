@@ -1,4 +1,3 @@
-#include "driver/setup_deck.hpp"
 #include "outdat/sections.hpp"
 
 namespace casegen::sections {

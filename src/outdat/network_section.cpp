@@ -34,7 +34,7 @@ void network(OutputFile& file, const Store& store) {
     const CConst& c = store.cconst;
     const LConst& present = store.lconst;
     // Follow-up runs continue from a base run's result: no component integers.
-    auto component = [&i](std::int32_t value) { return i.ileak == 1 ? 0 : value; };
+    auto component = [&i](std::int32_t value) { return is_follow_up(i) ? 0 : value; };
 
     file.write("(a)", {"NETWORK   INPUT DATA FOR NONLINEAR VELKOR"});
     file.write("(a)", {"network database directory"});

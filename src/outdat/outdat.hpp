@@ -2,7 +2,7 @@
 // NETWORK, ITERATION, DATASET) of fixed-column records, written in one pass.
 #pragma once
 
-#include "driver/parameter_store.hpp"
+#include "store/parameter_store.hpp"
 
 namespace casegen {
 

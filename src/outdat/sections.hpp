@@ -1,7 +1,7 @@
 // The section writers of the case input file, in file order.
 #pragma once
 
-#include "driver/parameter_store.hpp"
+#include "store/parameter_store.hpp"
 #include "textrec/output_file.hpp"
 
 namespace casegen::sections {

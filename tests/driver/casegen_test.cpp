@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/casegen.hpp"
+#include "plan/run_names.hpp"
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/text_lines.hpp"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "driver/defdat.hpp"
-#include "driver/parameter_store.hpp"
+#include "store/parameter_store.hpp"
 
 namespace casegen::testing {
 namespace {

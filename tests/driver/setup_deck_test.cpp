@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/parameter_store.hpp"
+#include "store/parameter_store.hpp"
 #include "driver/setup_deck.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/free_form_reader.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/parameter_store.hpp"
+#include "store/parameter_store.hpp"
 #include "jobs/collection_file.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/text_lines.hpp"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "driver/defdat.hpp"
-#include "driver/parameter_store.hpp"
+#include "store/parameter_store.hpp"
 #include "outdat/outdat.hpp"
 #include "support/scratch_dir.hpp"
 

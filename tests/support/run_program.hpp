@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "driver/case_matrix.hpp"
-#include "driver/parameter_store.hpp"
+#include "plan/case_matrix.hpp"
+#include "store/parameter_store.hpp"
 #include "driver/setup_deck.hpp"
 
 namespace casegen::testing {

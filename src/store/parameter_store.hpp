@@ -117,4 +117,12 @@ inline std::int32_t listed_conditions(const Store& store) {
 // Logicals reach the files as 1 for true and 0 for false.
 inline std::int32_t as_integer(bool flag) { return flag ? 1 : 0; }
 
+// isavf 2, 4, 102 and 104 bring a datum point, in the deck and in the case
+// input file alike.
+bool is_datum_case(std::int32_t isavf);
+
+// A follow-up run (ileak 1) continues from a base run's result: it names no
+// component integers and restarts from no directory.
+inline bool is_follow_up(const IConst& i) { return i.ileak == 1; }
+
 }  // namespace casegen

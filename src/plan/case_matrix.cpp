@@ -1,4 +1,4 @@
-#include "driver/case_matrix.hpp"
+#include "plan/case_matrix.hpp"
 
 #include <initializer_list>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/case_matrix.hpp"
+#include "plan/case_matrix.hpp"
 #include "support/run_program.hpp"
 
 namespace casegen::testing {

@@ -1,0 +1,44 @@
+#include "plan/run_names.hpp"
+
+#include <cmath>
+
+#include "textrec/text_field.hpp"
+#include "textrec/write_statement.hpp"
+
+namespace casegen {
+
+namespace {
+constexpr float speed_tag_factor = 10.0f;
+}
+
+std::int32_t nearest_whole(float x) {
+    // In double the sum is exact, so only the halves round away from zero.
+    double v = static_cast<double>(x);
+    double n = v >= 0.0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5);
+    if (!(n >= -2147483648.0)) return INT32_MIN;  // also NaN
+    if (n > 2147483647.0) return INT32_MAX;
+    return static_cast<std::int32_t>(n);
+}
+
+std::string speed_tag(float knots) {
+    FixedText<3> tag;
+    write_field(tag.data(), tag.length, "(i3.3)", {nearest_whole(knots * speed_tag_factor)});
+    return std::string(tag.view());
+}
+
+std::string heel_tag(float heel) {
+    FixedText<2> tag;
+    write_field(tag.data(), tag.length, "(i2.2)", {nearest_whole(heel)});
+    return std::string(tag.view());
+}
+
+std::string set_label(std::int32_t set) {
+    if (set == 1) return "a00";
+    FixedText<3> label;
+    write_field(label.data(), label.length, "(i3)", {set - 1});
+    label[0] = 'r';
+    if (set <= 10) label[1] = '0';
+    return std::string(label.view());
+}
+
+}  // namespace casegen

@@ -1,0 +1,24 @@
+// The pieces run and condition names are built from: the heel tag, the
+// speed tag and the set labels, each rendered by the record engine exactly
+// as the files show them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace casegen {
+
+// Nearest whole number, halves away from zero (x + 0.5 truncated for x >= 0),
+// saturated to the 32-bit range.
+std::int32_t nearest_whole(float x);
+
+// A speed in knots as three digits of tenths: 7.25 knots gives 073.
+std::string speed_tag(float knots);
+
+// A heel as two digits: 9.5 gives 10.
+std::string heel_tag(float heel);
+
+// Set labels: a00 for the first set of a group, then r01 ... r99.
+std::string set_label(std::int32_t set);
+
+}  // namespace casegen

@@ -1,0 +1,125 @@
+#include "plan/run_plan.hpp"
+
+#include <algorithm>
+
+#include "plan/run_names.hpp"
+
+namespace casegen {
+
+namespace {
+
+constexpr float knots_to_metres_per_second = 0.514441f;
+
+PlannedCondition condition(std::string name, float knots, float heel, float yaw, float dkeel,
+                           float drudr) {
+    return {std::move(name), knots, knots * knots_to_metres_per_second, heel, yaw, dkeel, drudr};
+}
+
+PlannedRun run(std::string name, RunKind kind, std::string dataset_directory, const LConst& components) {
+    PlannedRun r;
+    r.name = std::move(name);
+    r.kind = kind;
+    r.nside = kind == RunKind::upright || kind == RunKind::upright_follow_up ? 1 : 2;
+    r.ileak = kind == RunKind::follow_up || kind == RunKind::upright_follow_up ? 1 : 0;
+    r.dataset_directory = std::move(dataset_directory);
+    r.deck_restart = r.ileak == 0;
+    r.components = components;
+    return r;
+}
+
+// The store holds 100 conditions; a longer list is written up to there.
+std::int32_t storable(std::int32_t count) { return std::min(count, max_conditions); }
+
+void plan_upright_runs(RunPlan& plan, const CaseMatrix& m) {
+    LConst upright = plan.components;
+    upright.lfrud = upright.lrudr = false;
+
+    PlannedRun ku = run("ku", RunKind::upright, "../ku", upright);
+    for (std::int32_t j = 1; j <= storable(m.nku); ++j) {
+        const float knots = m.spdku[j - 1];
+        ku.conditions.push_back(condition("ku" + speed_tag(knots), knots, 0.0f, 0.0f, 0.0f, 0.0f));
+    }
+    plan.runs.push_back(std::move(ku));
+    const std::size_t ku_index = plan.runs.size() - 1;
+
+    // The upright follow-up needs a bulb or a wing to continue with.
+    if (!plan.components.lbulb && !plan.components.lwing) return;
+    const float knots = m.spdku[0];
+    const std::string tag = speed_tag(knots);
+    PlannedRun nu = run("nu", RunKind::upright_follow_up, "../ku", upright);
+    nu.conditions.push_back(condition("nu" + tag + " ku" + tag, knots, 0.0f, 0.0f, 0.0f, 0.0f));
+    nu.base_run = ku_index;
+    plan.runs.push_back(std::move(nu));
+}
+
+void plan_set_runs(RunPlan& plan, const CaseMatrix& m) {
+    const LConst& l = plan.components;
+    for (std::int32_t g = 1; g <= CaseMatrix::maxgroup; ++g) {
+        const float heel = m.heelg[g - 1];
+        const std::string heel_text = heel_tag(heel);
+        const std::int32_t sets = std::min(m.nset[g - 1], CaseMatrix::maxset);
+        for (std::int32_t s = 1; s <= sets; ++s) {
+            const std::int32_t count = m.ncond(s, g);
+            if (count <= 0) continue;
+            const std::string label = set_label(s);
+            const std::string name = "r" + heel_text + label;
+            PlannedRun set_run = run(name, RunKind::base, "../" + name.substr(0, 6), l);
+            for (std::int32_t j = 1; j <= storable(count); ++j) {
+                const float knots = m.speedm(j, s, g);
+                set_run.conditions.push_back(condition("r" + heel_text + speed_tag(knots) + label, knots,
+                                                   heel, m.yawm(j, s, g), m.dkeelm(j, s, g),
+                                                   m.drudrm(j, s, g)));
+            }
+            plan.runs.push_back(std::move(set_run));
+            const std::size_t base_index = plan.runs.size() - 1;
+
+            // The group's follow-up continues from its first set run's first
+            // condition, in that run's dataset directory.
+            if (s != 1 || !(l.lkeel || l.lfrud || l.lrudr)) continue;
+            const PlannedRun& base = plan.runs[base_index];
+            PlannedCondition first = base.conditions.front();
+            const std::string x = first.name.substr(1, 8);
+            first.name = "w" + x + " r" + x;
+            PlannedRun follow = run("w" + heel_text + set_label(1), RunKind::follow_up,
+                                    base.dataset_directory, l);
+            follow.conditions.push_back(std::move(first));
+            follow.base_run = base_index;
+            plan.runs.push_back(std::move(follow));
+        }
+    }
+}
+
+}  // namespace
+
+std::string_view kind_name(RunKind kind) {
+    switch (kind) {
+    case RunKind::base: return "base";
+    case RunKind::follow_up: return "follow-up";
+    case RunKind::upright: return "upright";
+    case RunKind::upright_follow_up: return "upright follow-up";
+    }
+    return "?";
+}
+
+NetworkNames network_names(const LConst& p) {
+    NetworkNames n;
+    if (p.lhull) n.hull = "hull.net";
+    if (p.lkeel) n.keel = p.lbulb ? "klbl.net" : "keel.net";
+    if (p.lbulb) n.bulb = p.lwing ? "blwg.net" : (p.lkeel ? "blkl.net" : "bulb.net");
+    if (p.lwing) n.wing = p.lbulb ? "wgbl.net" : "wing.net";
+    if (p.lfrud) n.frud = "frud.net";
+    if (p.lrudr) n.rudr = "rudr.net";
+    if (p.lsurf) n.surf = "surf.net";
+    return n;
+}
+
+RunPlan plan_runs(const CaseMatrix& matrix, const LConst& components) {
+    RunPlan plan;
+    plan.components = components;
+    plan.networks = network_names(components);
+    if (matrix.nku > 0) plan_upright_runs(plan, matrix);
+    plan_set_runs(plan, matrix);
+    return plan;
+}
+
+}  // namespace casegen

@@ -1,0 +1,73 @@
+// The run plan: every run of a run set, in the order it is written, with
+// everything that sets one run apart from another. It is computed from the
+// case matrix and the component-present flags before any file is written;
+// the driver only walks it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plan/case_matrix.hpp"
+#include "store/parameter_store.hpp"
+
+namespace casegen {
+
+// Base runs (ku, r..) start from scratch; follow-up runs (nu, w..) continue
+// from the first result of a base run.
+enum class RunKind : std::uint8_t { base, follow_up, upright, upright_follow_up };
+
+// "base", "follow-up", "upright", "upright follow-up".
+std::string_view kind_name(RunKind kind);
+
+struct PlannedCondition {
+    // Result name; a follow-up's pairs its own with the one it continues from.
+    std::string name;
+    float knots = 0.0f;  // speed as the case matrix gives it
+    float speed = 0.0f;  // metres per second, as the files hold it
+    float heel = 0.0f;
+    float yaw = 0.0f;
+    float dkeel = 0.0f;
+    float drudr = 0.0f;
+};
+
+struct PlannedRun {
+    std::string name;
+    RunKind kind = RunKind::base;
+    std::int32_t nside = 2;  // 1 for the upright runs
+    std::int32_t ileak = 0;  // 1 for the follow-up runs
+    std::string dataset_directory;
+    // Base runs restart from the deck's restart directory, follow-ups from none.
+    bool deck_restart = true;
+    // The component-present flags while this run is written: upright runs
+    // see no frud and no rudr.
+    LConst components{};
+    std::vector<PlannedCondition> conditions;
+    // For a follow-up run, the index of the base run it continues from.
+    std::optional<std::size_t> base_run;
+
+    bool follow_up() const { return base_run.has_value(); }
+};
+
+// Network file names of hull, keel, bulb, wing, frud, rudr and surf; empty
+// for an absent component.
+struct NetworkNames {
+    std::string hull, keel, bulb, wing, frud, rudr, surf;
+};
+
+struct RunPlan {
+    LConst components{};
+    NetworkNames networks;
+    std::vector<PlannedRun> runs;
+};
+
+// Upright runs first (when the matrix has ku speeds), then the set runs of
+// groups 1 to 25, each group's follow-up right after its first set run.
+RunPlan plan_runs(const CaseMatrix& matrix, const LConst& components);
+
+NetworkNames network_names(const LConst& components);
+
+}  // namespace casegen

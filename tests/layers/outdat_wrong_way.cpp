@@ -1,0 +1,2 @@
+// A writer must not reach up into the driver: this include must not build.
+#include "driver/casegen.hpp"
