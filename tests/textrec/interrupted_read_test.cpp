@@ -3,14 +3,12 @@
 // shorten the deck: the read is made again and every line arrives.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/run_program.hpp"
@@ -20,9 +18,15 @@
 namespace casegen {
 namespace {
 
-std::atomic<int> signals_handled{0};
+volatile sig_atomic_t signals_handled = 0;
 
-extern "C" void count_signal(int) { signals_handled.fetch_add(1); }
+extern "C" void count_signal(int) { signals_handled = signals_handled + 1; }
+
+void sleep_ms(long ms) {
+    timespec t{0, ms * 1000000L};
+    while (::nanosleep(&t, &t) != 0) {
+    }
+}
 
 TEST(InterruptedRead, StandardInputIsReadWhole) {
     const std::string deck = testing::study_a_deck();
@@ -40,24 +44,25 @@ TEST(InterruptedRead, StandardInputIsReadWhole) {
     ASSERT_EQ(::dup2(pipe_fds[0], STDIN_FILENO), STDIN_FILENO);
     ::close(pipe_fds[0]);
 
-    // The deck arrives in pieces; before each, the reader has been waiting
-    // on an empty pipe for a while and is interrupted.
+    // A child process sends the deck in pieces; before each, the reader has
+    // been waiting on the empty pipe for a while and is interrupted.
     constexpr int pieces = 5;
     signals_handled = 0;
-    const pthread_t reader = ::pthread_self();
-    std::thread writer([&] {
+    const pid_t reader = ::getpid();
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
         const std::size_t size = deck.size() / pieces + 1;
         for (int k = 0; k < pieces; ++k) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            ::pthread_kill(reader, SIGUSR1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            sleep_ms(40);
+            ::kill(reader, SIGUSR1);
+            sleep_ms(10);
             const std::string piece = deck.substr(static_cast<std::size_t>(k) * size, size);
-            if (!piece.empty()) {
-                EXPECT_EQ(::write(pipe_fds[1], piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
-            }
+            if (::write(pipe_fds[1], piece.data(), piece.size()) != static_cast<ssize_t>(piece.size())) ::_exit(1);
         }
-        ::close(pipe_fds[1]);
-    });
+        ::_exit(0);
+    }
+    ::close(pipe_fds[1]);
 
     std::vector<std::string> lines;
     const std::string failure = testing::failure_of([&] {
@@ -67,14 +72,17 @@ TEST(InterruptedRead, StandardInputIsReadWhole) {
             lines.emplace_back(line, input.take(line, sizeof line));
         }
     });
-    writer.join();
+    int status = 0;
+    while (::waitpid(writer, &status, 0) < 0) {
+    }
 
     ::dup2(saved_stdin, STDIN_FILENO);
     ::close(saved_stdin);
     ::sigaction(SIGUSR1, &previous, nullptr);
 
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(failure, "<no failure>");
-    EXPECT_EQ(signals_handled.load(), pieces);
+    EXPECT_EQ(signals_handled, pieces);
     EXPECT_EQ(lines, testing::split_lines(deck));
 }
 
