@@ -3,7 +3,8 @@
 # deck the tests use (the example decks, the fuzz seed decks) and on decks
 # made here (cut short at every line, odd reals and integers in every field,
 # odd text lines), each in a fresh directory, and their exit status, standard
-# error and every file they write must agree byte for byte.
+# error and every file they write must agree byte for byte; so must the
+# report and the warnings of a deck check (--check) on each deck.
 #   CASEGEN_RELEASE_DIR  64-bit build (default build/release)
 #   CASEGEN_X86_DIR      32-bit build (default build/x86), run under qemu-i386
 set -euo pipefail
@@ -113,6 +114,16 @@ run() {  # out-dir deck program...
     echo "$status" >"$out/status"
 }
 
+# The deck check of one program on one deck: its report, warnings and status.
+check() {  # out-dir deck program...
+    local out=$1 deck=$2
+    shift 2
+    mkdir -p "$out"
+    local status=0
+    "$@" --check <"$deck" >"$out/stdout" 2>"$out/stderr" || status=$?
+    echo "$status" >"$out/status"
+}
+
 compared=0
 differing=0
 for deck in "$decks"/*; do
@@ -121,6 +132,14 @@ for deck in "$decks"/*; do
     run "$work/32" "$deck" "$emulator" "$program32"
     if ! diff -r "$work/64" "$work/32" >"$work/diff" 2>&1; then
         echo "compare-builds: $name: the 32-bit program differs:"
+        head -20 "$work/diff"
+        differing=$((differing + 1))
+    fi
+    rm -rf "$work/64" "$work/32"
+    check "$work/64" "$deck" "$program64"
+    check "$work/32" "$deck" "$emulator" "$program32"
+    if ! diff -r "$work/64" "$work/32" >"$work/diff" 2>&1; then
+        echo "compare-builds: $name: the 32-bit deck check differs:"
         head -20 "$work/diff"
         differing=$((differing + 1))
     fi

@@ -1,16 +1,16 @@
-// casegen: reads the setup deck from standard input and writes, in the
-// current directory, every run's <run>.dat and <run>.clt and the job list
-// sample.qjob. Command-line arguments are ignored.
-#include <unistd.h>
-
+// casegen [OPTION]... [DECK]: reads the setup deck and writes every run's
+// <run>.dat and <run>.clt and the job list sample.qjob; see casegen --help.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <new>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
 
-#include "driver/casegen.hpp"
-#include "driver/setup_deck.hpp"
+#include "driver/command.hpp"
+#include "driver/command_line.hpp"
 #include "textrec/failure.hpp"
 
 namespace {
@@ -25,40 +25,45 @@ int report(const char* message) {
 }
 
 // An exception that cannot be caught (thrown through a noexcept function)
-// still ends in one line and status 1, not in an abort.
+// still ends in one line, not in an abort: running out of memory is a
+// failure (status 1), anything else a fault of casegen.
 [[noreturn]] void uncaught() {
-    const char* what = "internal error";
     try {
         if (std::exception_ptr current = std::current_exception()) std::rethrow_exception(current);
     } catch (const std::bad_alloc&) {
-        what = "out of memory";
+        report("out of memory");
+        std::_Exit(1);
     } catch (...) {
     }
-    report(what);
-    std::_Exit(1);
+    std::fputs("casegen: internal error: an exception escaped\n", stderr);
+    std::_Exit(casegen::internal_error_exit_status);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::set_terminate(uncaught);
     // No write may end the program without a word: a pipe without a reader
     // and a file size limit ("File too large") make it fail like any other.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
-    std::set_terminate(uncaught);
-    if (::isatty(STDIN_FILENO) == 1)
-        std::fputs("casegen: reading the setup deck from standard input\n", stderr);
     try {
-        casegen::setmat(matrix);
-        casegen::LineInput input = casegen::LineInput::from_fd(STDIN_FILENO, "standard input");
-        casegen::FreeFormReader deck(input);
-        casegen::run_casegen(store, matrix, deck, casegen::fixed_component_flags);
+        const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+        const casegen::CommandLine command = casegen::parse_command_line(args);
+        if (!command.error.empty()) {
+            std::fprintf(stderr, "%s\n", casegen::usage_line(command.error).c_str());
+            return 2;
+        }
+        return casegen::run_command(command.options, matrix, store);
     } catch (const casegen::Failure& failure) {
         return report(failure.what());
     } catch (const std::bad_alloc&) {
         return report("out of memory");
+    } catch (const std::logic_error& fault) {
+        // A fault of casegen (InternalError among them), never of the input.
+        std::fprintf(stderr, "casegen: internal error: %s\n", fault.what());
+        return casegen::internal_error_exit_status;
     } catch (const std::exception& error) {
         return report(error.what());
     }
-    return 0;
 }

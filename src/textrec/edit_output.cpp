@@ -2,12 +2,27 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "textrec/decimal_digits.hpp"
+#include "textrec/failure.hpp"
 
 namespace casegen {
 
 namespace {
+
+// F text: at most max(w, d + 2) characters once a field that cannot hold
+// its integer digits has turned to asterisks.
+constexpr std::int32_t fixed_text_capacity = max_field_width + 2;
+// E text: mantissa of d + 2 characters (with or without a scale factor),
+// then "E", the sign and e digits.
+constexpr std::int32_t exponent_text_capacity = max_field_width + 2 + 2 + max_field_width;
+
+void check_field(bool within_bounds, const char* descriptor) {
+    if (!within_bounds)
+        throw InternalError(std::string("record template: ") + descriptor +
+                            " field beyond what the emitter holds");
+}
 
 void fill_asterisks(char* out, std::int32_t width) {
     std::memset(out, '*', static_cast<std::size_t>(width));
@@ -34,6 +49,7 @@ void place(char* out, std::int32_t width, bool minus, const char* text, std::int
 }  // namespace
 
 void edit_integer(char* out, std::int32_t width, std::int32_t min_digits, std::int32_t value) {
+    check_field(width >= 1 && width <= max_field_width && min_digits >= 0 && min_digits <= width, "I");
     // Digits of |value|, last first; |INT32_MIN| needs the wider type.
     std::int64_t magnitude = value < 0 ? -static_cast<std::int64_t>(value) : value;
     char digits[16];
@@ -56,6 +72,7 @@ void edit_integer(char* out, std::int32_t width, std::int32_t min_digits, std::i
 }
 
 void edit_fixed(char* out, std::int32_t width, std::int32_t decimals, float value) {
+    check_field(width >= 1 && width <= max_field_width && decimals >= 0 && decimals <= width, "F");
     if (!std::isfinite(value)) {
         fill_asterisks(out, width);
         return;
@@ -70,7 +87,7 @@ void edit_fixed(char* out, std::int32_t width, std::int32_t decimals, float valu
         return;
     }
     // Digit k (1-based) of the value sits at 10^(exponent - k).
-    char text[DecimalDigits::capacity + 64];
+    char text[fixed_text_capacity];
     std::int32_t len = 0;
     if (int_digits == 0) text[len++] = '0';
     for (std::int32_t k = 1; k <= int_digits; ++k) text[len++] = d.digit(k - 1);
@@ -84,6 +101,10 @@ void edit_fixed(char* out, std::int32_t width, std::int32_t decimals, float valu
 
 void edit_exponent(char* out, std::int32_t width, std::int32_t decimals,
                    std::int32_t exp_digits, std::int32_t scale, float value) {
+    check_field(width >= 1 && width <= max_field_width && decimals >= 0 && decimals <= width &&
+                    exp_digits >= 1 && exp_digits <= max_field_width && scale >= 0 &&
+                    scale <= decimals + 1 && scale + decimals > 0,
+                "E");
     if (!std::isfinite(value)) {
         fill_asterisks(out, width);
         return;
@@ -93,7 +114,7 @@ void edit_exponent(char* out, std::int32_t width, std::int32_t decimals,
     std::int32_t mantissa_digits = scale > 0 ? decimals + 1 : decimals;
     round_half_up(d, mantissa_digits);
 
-    char text[64];
+    char text[exponent_text_capacity];
     std::int32_t len = 0;
     if (scale > 0) {
         for (std::int32_t i = 0; i < scale; ++i) text[len++] = d.digit(i);

@@ -7,6 +7,13 @@
 
 namespace casegen {
 
+// The largest field the emitters hold. Every count in a field descriptor
+// (w, m, d, e) is at most this, m and d at most w, and an E field runs with
+// a scale factor k of at most d + 1, and with d of at least 1 when k is 0
+// (the template parser refuses anything else); a call outside these bounds
+// is a fault in casegen and throws InternalError.
+inline constexpr std::int32_t max_field_width = 255;
+
 // Iw.m: at least m digits, zero-filled on the left; "-" for negatives only.
 void edit_integer(char* out, std::int32_t width, std::int32_t min_digits, std::int32_t value);
 

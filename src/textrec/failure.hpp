@@ -1,5 +1,7 @@
 // Every failure of the program travels as one Failure carrying the single
 // diagnostic line that the entry point prints before it exits with status 1.
+// A fault of casegen itself is an InternalError instead, so that it is never
+// reported as if the user's deck or files had failed.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,16 @@ class Failure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A fault in casegen, not in its input: a record template descriptor that
+// does not suit its item, a write that would run past its text field.
+class InternalError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// The exit status of an internal error (EX_SOFTWARE of sysexits).
+inline constexpr int internal_error_exit_status = 70;
 
 // "standard input:14: unreadable item "#" while reading the f tab line ..."
 [[noreturn]] void fail_input(std::string_view input, std::int64_t line, std::string_view what,

@@ -21,13 +21,6 @@
 namespace casegen::testing {
 namespace {
 
-
-std::string join(const Lines& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
 // What a case input file tells about its run.
 struct CaseFile {
     int nside = -99;
@@ -108,7 +101,7 @@ Lines deck_lines(const std::string& deck) { return split_lines(deck); }
 std::string with_restart(const std::string& restart) {
     Lines lines = deck_lines(study_b_deck());
     lines.back() = restart;
-    return join(lines);
+    return join_lines(lines);
 }
 
 // Appends a set to group g of a custom matrix.
@@ -421,7 +414,7 @@ TEST(Driver, FailingDeckWritesNothing) {
     write_file(dir / "sample.qjob", "#! /bin/csh\n#\nvelkor-and-quorin.exec old\n");
     Lines deck = deck_lines(study_b_deck());
     deck.pop_back();
-    EXPECT_EQ(run_in_process(dir.path(), join(deck), *built_in_matrix()),
+    EXPECT_EQ(run_in_process(dir.path(), join_lines(deck), *built_in_matrix()),
               "standard input:32: end of input while reading deck line 32, the restart directory");
     EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"sample.qjob"}));
     EXPECT_EQ(read_file(dir / "sample.qjob"), "#! /bin/csh\n#\nvelkor-and-quorin.exec old\n");
@@ -431,7 +424,7 @@ TEST(Driver, ProgramReportsAFailingDeckOnOneLine) {
     ScratchDir dir;
     Lines deck = deck_lines(study_b_deck());
     deck[3] = "one";
-    ProgramResult result = run_program(dir.path(), join(deck));
+    ProgramResult result = run_program(dir.path(), join_lines(deck));
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.standard_error, "casegen: standard input:4: unreadable item \"one\" while reading deck line 4, "
                                      "isavf\n");

@@ -9,6 +9,7 @@
 
 #include "driver/defdat.hpp"
 #include "store/parameter_store.hpp"
+#include "support/param_names.hpp"
 
 namespace casegen::testing {
 namespace {
@@ -227,7 +228,10 @@ INSTANTIATE_TEST_SUITE_P(Table, DefdatClamp,
                                            ClampCase{1, 1, 1, 4, 1, 0},       //
                                            ClampCase{2, 5, 2, 18, 1, 0},      //
                                            ClampCase{3, 1, 2, 18, 1, 0},      //
-                                           ClampCase{INT32_MAX, INT32_MAX, 2, 18, 1, 0}));
+                                           ClampCase{INT32_MAX, INT32_MAX, 2, 18, 1, 0}),
+                         [](const auto& p) {
+                             return "nside_" + value_name(p.param.nside_in) + "_ileak_" + value_name(p.param.ileak_in);
+                         });
 
 TEST(Defdat, SetsEveryDefaultOnAZeroedStore) {
     auto s = std::make_unique<Store>();

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "store/parameter_store.hpp"
 #include "driver/setup_deck.hpp"
+#include "store/parameter_store.hpp"
+#include "support/param_names.hpp"
+#include "support/text_lines.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/free_form_reader.hpp"
 #include "textrec/line_input.hpp"
 
 namespace casegen::testing {
 namespace {
-
-using Lines = std::vector<std::string>;
 
 // The 34-line worked example: isavf 2 with a datum point.
 Lines datum_deck() {
@@ -66,22 +66,6 @@ Lines plain_deck() {
     return lines;
 }
 
-Lines with_line(Lines lines, std::size_t number, const std::string& text) {
-    lines.at(number - 1) = text;
-    return lines;
-}
-
-Lines first_lines(Lines lines, std::size_t n) {
-    lines.resize(n);
-    return lines;
-}
-
-std::string join(const Lines& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
 // Reads `deck` into `store`; returns "" or the failure's diagnostic line and
 // the number of input lines taken.
 struct DeckResult {
@@ -110,8 +94,6 @@ bool same_store(const Store& a, const Store& b) {
            std::memcmp(&a.foilopts, &b.foilopts, sizeof(FoilOpts)) == 0 &&
            std::memcmp(&a.surfopts, &b.surfopts, sizeof(SurfOpts)) == 0;
 }
-
-std::string padded(const std::string& text) { return text + std::string(255 - text.size(), ' '); }
 
 // Every deck field of the worked example except the datum point.
 void expect_worked_example_fields(const Store& s) {
@@ -176,7 +158,7 @@ void expect_fixed_flags(const LConst& f) {
 
 TEST(SetupDeck, WorkedExampleFillsEveryField) {
     auto s = std::make_unique<Store>();
-    DeckResult r = read_deck(*s, join(datum_deck()));
+    DeckResult r = read_deck(*s, join_lines(datum_deck()));
     ASSERT_EQ(r.failure, "");
     EXPECT_EQ(r.lines_taken, 34);
     EXPECT_EQ(s->iconst.isavf, 2);
@@ -200,7 +182,7 @@ TEST_P(DeckDatumCase, DatumLinesAreReadExactlyForTheirIsavf) {
     Lines lines = c.datum ? datum_deck() : plain_deck();
     lines[3] = std::to_string(c.isavf);
     auto s = std::make_unique<Store>();
-    DeckResult r = read_deck(*s, join(lines));
+    DeckResult r = read_deck(*s, join_lines(lines));
     ASSERT_EQ(r.failure, "");
     EXPECT_EQ(r.lines_taken, c.datum ? 34 : 32);
     EXPECT_EQ(s->iconst.isavf, c.isavf);
@@ -212,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DeckDatumCase,
                          ::testing::Values(IsavfCase{2, true}, IsavfCase{4, true}, IsavfCase{102, true},
                                            IsavfCase{104, true}, IsavfCase{0, false}, IsavfCase{1, false},
                                            IsavfCase{3, false}, IsavfCase{103, false}, IsavfCase{-2, false},
-                                           IsavfCase{202, false}));
+                                           IsavfCase{202, false}),
+                         [](const auto& p) { return "isavf_" + value_name(p.param.isavf); });
 
 // A 34-line datum deck whose value lines carry enough values to be read one
 // read late as well (what is left over on a line is dropped).
@@ -229,7 +212,7 @@ TEST(SetupDeck, DatumDeckReadWithIsavf4) {
     Lines lines = datum_deck_with_spare_values();
     lines[3] = "4";
     auto s = std::make_unique<Store>();
-    DeckResult r = read_deck(*s, join(lines));
+    DeckResult r = read_deck(*s, join_lines(lines));
     ASSERT_EQ(r.failure, "");
     EXPECT_EQ(r.lines_taken, 34);
     EXPECT_EQ(s->rconst.xdatum, 5.2f);
@@ -243,7 +226,7 @@ TEST(SetupDeck, DatumDeckWithIsavf3IsReadTwoLinesOutOfStep) {
     Lines lines = datum_deck_with_spare_values();
     lines[3] = "3";
     auto s = std::make_unique<Store>();
-    DeckResult r = read_deck(*s, join(lines));
+    DeckResult r = read_deck(*s, join_lines(lines));
     ASSERT_EQ(r.failure, "");
     EXPECT_EQ(r.lines_taken, 32);
     const RConst& x = s->rconst;
@@ -292,10 +275,10 @@ TEST(SetupDeck, DatumDeckWithIsavf3IsReadTwoLinesOutOfStep) {
 TEST(SetupDeck, ThirtyThreeLineDeckGivesTheSameStoreAsThirtyTwo) {
     auto a = std::make_unique<Store>();
     auto b = std::make_unique<Store>();
-    ASSERT_EQ(read_deck(*a, join(plain_deck())).failure, "");
+    ASSERT_EQ(read_deck(*a, join_lines(plain_deck())).failure, "");
     Lines longer = plain_deck();
     longer.push_back("an unread trailing line 1 2 3");
-    DeckResult r = read_deck(*b, join(longer));
+    DeckResult r = read_deck(*b, join_lines(longer));
     ASSERT_EQ(r.failure, "");
     EXPECT_EQ(r.lines_taken, 32);
     EXPECT_TRUE(same_store(*a, *b));
@@ -308,8 +291,8 @@ TEST(SetupDeck, CommentLinesAreDiscardedWhateverTheyHold) {
     for (std::size_t n = 1; n <= 31; n += 2) lines[n - 1] = comments[k++ % std::size(comments)];
     auto a = std::make_unique<Store>();
     auto b = std::make_unique<Store>();
-    ASSERT_EQ(read_deck(*a, join(plain_deck())).failure, "");
-    ASSERT_EQ(read_deck(*b, join(lines)).failure, "");
+    ASSERT_EQ(read_deck(*a, join_lines(plain_deck())).failure, "");
+    ASSERT_EQ(read_deck(*b, join_lines(lines)).failure, "");
     EXPECT_TRUE(same_store(*a, *b));
 }
 
@@ -317,7 +300,7 @@ TEST(SetupDeck, SlashEndingTheCrewLineLeavesItsPositionAtZero) {
     for (const char* crew : {"400.0 /", "400.0/ 8.5 0.6", "400.0,/"}) {
         SCOPED_TRACE(crew);
         auto s = std::make_unique<Store>();
-        ASSERT_EQ(read_deck(*s, join(with_line(plain_deck(), 22, crew))).failure, "");
+        ASSERT_EQ(read_deck(*s, join_lines(with_line(plain_deck(), 22, crew))).failure, "");
         EXPECT_EQ(s->rconst.crew.wght, 400.0f);
         EXPECT_EQ(s->rconst.crew.xwght, 0.0f);
         EXPECT_EQ(s->rconst.crew.ywght, 0.0f);
@@ -341,7 +324,7 @@ TEST_P(DeckShortValueLine, ReadContinuesOntoTheCommentLine) {
     const ShortLineCase& c = GetParam();
     Lines lines = with_line(with_line(plain_deck(), 6, "12.5"), 7, c.comment);
     auto s = std::make_unique<Store>();
-    DeckResult r = read_deck(*s, join(lines));
+    DeckResult r = read_deck(*s, join_lines(lines));
     EXPECT_EQ(r.failure, c.diagnostic);
     EXPECT_EQ(s->rconst.sref, 12.5f);
     EXPECT_EQ(s->rconst.cref, c.cref);
@@ -360,7 +343,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "standard input:9: unreadable item \"grav\" while reading deck line 8, xfrnt xback zside"},
         // A word beginning with t reads as the logical true, -1.0.
         ShortLineCase{"total extents xfrnt xback zside", -1.0f,
-                      "standard input:9: unreadable item \"grav\" while reading deck line 8, xfrnt xback zside"}));
+                      "standard input:9: unreadable item \"grav\" while reading deck line 8, xfrnt xback zside"}),
+    [](const auto& p) { return name_from_text(p.param.comment); });
 
 TEST(SetupDeck, TextLinesKeepTheirFirst255Characters) {
     std::string pattern;
@@ -370,7 +354,7 @@ TEST(SetupDeck, TextLinesKeepTheirFirst255Characters) {
         std::string line = pattern.substr(0, length);
         Lines lines = with_line(with_line(with_line(plain_deck(), 2, line), 30, line), 32, line);
         auto s = std::make_unique<Store>();
-        DeckResult r = read_deck(*s, join(lines));
+        DeckResult r = read_deck(*s, join_lines(lines));
         ASSERT_EQ(r.failure, "");
         EXPECT_EQ(r.lines_taken, 32);
         std::string expected = padded(pattern.substr(0, length < 255 ? length : 255));
@@ -384,21 +368,21 @@ TEST(SetupDeck, RestartLineIsKeptAsWritten) {
     for (const char* restart : {"none", "None", " none", "none  ", "/data/restart"}) {
         SCOPED_TRACE(restart);
         auto s = std::make_unique<Store>();
-        ASSERT_EQ(read_deck(*s, join(with_line(plain_deck(), 32, restart))).failure, "");
+        ASSERT_EQ(read_deck(*s, join_lines(with_line(plain_deck(), 32, restart))).failure, "");
         EXPECT_EQ(std::string(s->cconst.rstdir.view()) + "|", padded(restart) + "|");
     }
 }
 
 TEST(SetupDeck, ComponentFlagsAreSetAfterTheDeck) {
     auto s = std::make_unique<Store>();
-    ASSERT_EQ(read_deck(*s, join(plain_deck())).failure, "");
+    ASSERT_EQ(read_deck(*s, join_lines(plain_deck())).failure, "");
     expect_fixed_flags(s->lconst);
 
     // Flags handed in replace whatever the store held.
     auto t = std::make_unique<Store>();
     t->lconst = LConst{true, true, true, true, true, true, true};
     const LConst given{false, true, false, true, false, true, false};
-    ASSERT_EQ(read_deck(*t, join(plain_deck()), given).failure, "");
+    ASSERT_EQ(read_deck(*t, join_lines(plain_deck()), given).failure, "");
     EXPECT_EQ(std::memcmp(&t->lconst, &given, sizeof given), 0);
 }
 
@@ -425,38 +409,38 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"EmptyInput", "",
                     "standard input:1: end of input while reading deck line 1, the comment line before the case title"},
-        FailureCase{"EndBeforeTitle", join(first_lines(plain_deck(), 1)),
+        FailureCase{"EndBeforeTitle", join_lines(first_lines(plain_deck(), 1)),
                     "standard input:2: end of input while reading deck line 2, the case title"},
-        FailureCase{"EndBeforeComment", join(first_lines(plain_deck(), 10)),
+        FailureCase{"EndBeforeComment", join_lines(first_lines(plain_deck(), 10)),
                     "standard input:11: end of input while reading deck line 11, the comment line before the f tab "
                     "points"},
-        FailureCase{"EndInsideValueRead", join(first_lines(plain_deck(), 11)) + "1.5 -0.3\n",
+        FailureCase{"EndInsideValueRead", join_lines(first_lines(plain_deck(), 11)) + "1.5 -0.3\n",
                     "standard input:13: end of input while reading deck line 12, the f tab points (xftab1 yftab1 "
                     "xftab2 yftab2)"},
-        FailureCase{"EndAtRestartLine", join(first_lines(plain_deck(), 31)),
+        FailureCase{"EndAtRestartLine", join_lines(first_lines(plain_deck(), 31)),
                     "standard input:32: end of input while reading deck line 32, the restart directory"},
-        FailureCase{"EndAtRestartLineWithDatum", join(first_lines(datum_deck(), 33)),
+        FailureCase{"EndAtRestartLineWithDatum", join_lines(first_lines(datum_deck(), 33)),
                     "standard input:34: end of input while reading deck line 34, the restart directory"},
-        FailureCase{"UnreadableIsavf", join(with_line(plain_deck(), 4, "x")),
+        FailureCase{"UnreadableIsavf", join_lines(with_line(plain_deck(), 4, "x")),
                     "standard input:4: unreadable item \"x\" while reading deck line 4, isavf"},
-        FailureCase{"SignWithoutDigitsForIsavf", join(with_line(plain_deck(), 4, "-")),
+        FailureCase{"SignWithoutDigitsForIsavf", join_lines(with_line(plain_deck(), 4, "-")),
                     "standard input:4: value not convertible \"-\" while reading deck line 4, isavf"},
-        FailureCase{"ExponentLetterForComponentInteger", join(with_line(plain_deck(), 18, "1 2 3 4 e 5")),
+        FailureCase{"ExponentLetterForComponentInteger", join_lines(with_line(plain_deck(), 18, "1 2 3 4 e 5")),
                     "standard input:18: value not convertible \"e\" while reading deck line 18, the component "
                     "integers (icmphl icmpkl icmpbl icmpwg icmpfr icmprd)"},
-        FailureCase{"UnreadableDatumValue", join(with_line(datum_deck(), 6, "5.2 abc 0.0")),
+        FailureCase{"UnreadableDatumValue", join_lines(with_line(datum_deck(), 6, "5.2 abc 0.0")),
                     "standard input:6: unreadable item \"abc\" while reading deck line 6, the datum point (xdatum "
                     "ydatum zdatum)"},
-        FailureCase{"UnreadableCrewValue", join(with_line(datum_deck(), 24, "400.0 # 0.0")),
+        FailureCase{"UnreadableCrewValue", join_lines(with_line(datum_deck(), 24, "400.0 # 0.0")),
                     "standard input:24: unreadable item \"#\" while reading deck line 24, the crew weight (wght "
                     "xwght ywght)"},
         // The worked example with isavf 3: xfrnt and xback come from the sref
         // line, and zside from the word below it.
-        FailureCase{"DatumDeckWithIsavf3", join(with_line(datum_deck(), 4, "3")),
+        FailureCase{"DatumDeckWithIsavf3", join_lines(with_line(datum_deck(), 4, "3")),
                     "standard input:9: unreadable item \"xfrnt\" while reading deck line 8, xfrnt xback zside"},
         // A datum isavf without datum lines: the sref cref line is too short
         // for the datum point.
-        FailureCase{"PlainDeckWithIsavf2", join(with_line(plain_deck(), 4, "2")),
+        FailureCase{"PlainDeckWithIsavf2", join_lines(with_line(plain_deck(), 4, "2")),
                     "standard input:7: unreadable item \"xfrnt\" while reading deck line 6, the datum point (xdatum "
                     "ydatum zdatum)"}),
     [](const auto& p) { return std::string(p.param.name); });

@@ -60,21 +60,9 @@ std::vector<std::string> datum_layout() {
     return l;
 }
 
-
-std::string join(const std::vector<std::string>& lines, std::size_t count, bool final_newline) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        text += lines[i];
-        if (i + 1 < count || final_newline) text += '\n';
-    }
-    return text;
-}
-
 // The deck with its line n (counted from 1) replaced.
-std::string with_line(const std::string& deck, std::size_t n, const std::string& line) {
-    std::vector<std::string> lines = split_lines(deck);
-    lines.at(n - 1) = line;
-    return join(lines, lines.size(), true);
+std::string with_deck_line(const std::string& deck, std::size_t n, const std::string& line) {
+    return join_lines(with_line(split_lines(deck), n, line));
 }
 
 void expect_refused(const std::string& deck, const std::string& diagnostic) {
@@ -108,7 +96,7 @@ TEST_P(CutDeck, EndOfInputAtEveryLine) {
         for (bool final_newline : {true, false}) {
             if (kept == 0 && !final_newline) continue;
             SCOPED_TRACE("lines kept: " + std::to_string(kept) + (final_newline ? "" : ", no final newline"));
-            expect_refused(join(lines, kept, final_newline), diagnostic);
+            expect_refused(join_lines(lines, kept, final_newline), diagnostic);
         }
     }
 }
@@ -143,8 +131,8 @@ class BadValue : public ::testing::TestWithParam<BadValueCase> {};
 
 TEST_P(BadValue, WholeDiagnosticLine) {
     const BadValueCase& c = GetParam();
-    std::string deck = with_line(study_b_deck(), c.line, c.text);
-    if (c.following != nullptr) deck = with_line(deck, c.line + 1, c.following);
+    std::string deck = with_deck_line(study_b_deck(), c.line, c.text);
+    if (c.following != nullptr) deck = with_deck_line(deck, c.line + 1, c.following);
     expect_refused(deck, c.diagnostic);
 }
 
@@ -237,7 +225,7 @@ TEST_P(BadValueShape, OnEveryValueLine) {
             SCOPED_TRACE(std::string(datum ? "datum deck" : "deck") + " line " + std::to_string(line));
             const std::string bad_line = std::string(c.item) + " " + split_lines(deck)[line - 1];
             ScratchDir dir;
-            ProgramResult result = run_program(dir.path(), with_line(deck, line, bad_line));
+            ProgramResult result = run_program(dir.path(), with_deck_line(deck, line, bad_line));
             EXPECT_EQ(result.exit_status, 1);
             const std::string n = std::to_string(line);
             const std::string prefix = "casegen: standard input:" + n + ": " + c.failure;

@@ -19,6 +19,7 @@
 
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/text_lines.hpp"
 #include "textrec/output_file.hpp"
 #include "textrec/temporary_files.hpp"
 
@@ -29,17 +30,6 @@ constexpr const char* job_list = "sample.qjob";
 
 const std::vector<std::string> built_in_runs{"r00a00", "w00a00", "r10a00", "w10a00", "r10r01", "r10r02",
                                              "r10r03", "r20a00", "w20a00", "r20r01", "r20r02", "r20r03"};
-
-// The first n lines of a text, each with its newline.
-std::string first_lines(const std::string& text, std::size_t n) {
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        std::size_t nl = text.find('\n', end);
-        if (nl == std::string::npos) return text;
-        end = nl + 1;
-    }
-    return text.substr(0, end);
-}
 
 // One file operation of a whole run, and what it completes: a file put in
 // place under its name, or one more line in the job list.

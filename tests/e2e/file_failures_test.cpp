@@ -23,6 +23,7 @@
 
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/text_lines.hpp"
 #include "textrec/output_file.hpp"
 #include "textrec/temporary_files.hpp"
 
@@ -30,12 +31,6 @@ namespace casegen::testing {
 namespace {
 
 std::filesystem::path golden_a() { return source_path("tests/e2e/golden/study-a"); }
-
-std::string first_lines(const std::string& text, std::size_t n) {
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < n; ++i) end = text.find('\n', end) + 1;
-    return text.substr(0, end);
-}
 
 mode_t permissions(const std::filesystem::path& file) {
     struct stat st {};

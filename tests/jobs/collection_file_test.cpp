@@ -14,9 +14,6 @@
 namespace casegen::testing {
 namespace {
 
-Lines marked_lines_of(const std::string& content) { return split_lines(content, "|"); }
-
-
 // The seven fixed lines, marked.
 Lines fixed_lines(const std::string& run, const std::string& directory) {
     return {"collected sink/trim/force/moment results filename (.fm)|",
@@ -39,7 +36,7 @@ protected:
         store_->iconst.nrcond = static_cast<std::int32_t>(names.size());
     }
 
-    Lines file(const std::string& name) const { return marked_lines_of(read_file(dir_ / name)); }
+    Lines file(const std::string& name) const { return split_lines(read_file(dir_ / name), "|"); }
 
     ScratchDir dir_;
     InDirectory here_{dir_.path()};
@@ -53,7 +50,6 @@ TEST_F(CollectionFile, ExampleOfRunR10r01) {
     for (const char* name : {"r10000r01|", "r10080r01|", "r10090r01|", "r10100r01|", "r10120r01|"})
         expected.push_back(name);
     EXPECT_EQ(file("r10r01.clt"), expected);
-    EXPECT_EQ(expected.size(), 12u);
 }
 
 TEST_F(CollectionFile, NoConditionsGiveTheSevenFixedLines) {

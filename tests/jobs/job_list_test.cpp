@@ -12,12 +12,9 @@
 namespace casegen::testing {
 namespace {
 
-Lines marked_lines_of(const std::string& content) { return split_lines(content, "|"); }
-
-
 class JobList : public ::testing::Test {
 protected:
-    Lines job_list() const { return marked_lines_of(read_file(dir_ / "sample.qjob")); }
+    Lines job_list() const { return split_lines(read_file(dir_ / "sample.qjob"), "|"); }
 
     ScratchDir dir_;
     InDirectory here_{dir_.path()};

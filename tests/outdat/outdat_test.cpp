@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "driver/defdat.hpp"
-#include "store/parameter_store.hpp"
 #include "outdat/outdat.hpp"
+#include "store/parameter_store.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/text_lines.hpp"
 
 namespace casegen::testing {
 namespace {
@@ -32,23 +33,6 @@ constexpr std::string_view section_titles[] = {general_title,   weights_title,  
 
 const float not_a_number = std::numeric_limits<float>::quiet_NaN();
 
-// The records of a file, without their newlines. A file that does not end in
-// a newline fails the test that reads it.
-std::vector<std::string> records_of(const std::string& text) {
-    std::vector<std::string> records;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            ADD_FAILURE() << "last record has no newline: \"" << text.substr(start) << "\"";
-            end = text.size();
-        }
-        records.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return records;
-}
-
 bool is_section_title(std::string_view record) {
     for (std::string_view title : section_titles)
         if (record == title) return true;
@@ -60,7 +44,7 @@ bool is_section_title(std::string_view record) {
 std::string section_of(const std::string& file, std::string_view title) {
     std::string text;
     bool inside = false;
-    for (const std::string& record : records_of(file)) {
+    for (const std::string& record : split_lines(file)) {
         if (is_section_title(record)) inside = record == title;
         if (inside) text += record + "\n";
     }
@@ -126,7 +110,7 @@ protected:
 
     // Record n (from 1) of the file, with an end marker.
     std::string record(std::size_t n, std::string_view run = "ku") {
-        std::vector<std::string> records = records_of(write(run));
+        std::vector<std::string> records = split_lines(write(run));
         if (n > records.size()) return "<file has " + std::to_string(records.size()) + " records>";
         return marked(records[n - 1]);
     }
@@ -183,7 +167,7 @@ TEST_F(CaseFile, SixSectionsInOrderWithNothingBetweenThem) {
     store.iconst.nrcond = 1;
     std::string file = write();
     std::vector<std::string> titles;
-    for (const std::string& record : records_of(file))
+    for (const std::string& record : split_lines(file))
         if (is_section_title(record)) titles.push_back(record);
     EXPECT_EQ(titles, std::vector<std::string>(std::begin(section_titles), std::end(section_titles)));
     std::string joined;
@@ -306,7 +290,7 @@ TEST_F(GeneralSection, DatumPairOnlyForItsFourIsavfValues) {
     for (const Row& row : rows) {
         SCOPED_TRACE("isavf " + std::to_string(row.isavf));
         store.iconst.isavf = row.isavf;
-        std::vector<std::string> records = records_of(write());
+        std::vector<std::string> records = split_lines(write());
         ASSERT_GE(records.size(), 14u);
         EXPECT_EQ(marked(records[6]), row.isavf_record);
         if (row.datum) {
@@ -383,7 +367,7 @@ TEST_F(GeneralSection, ValuesTooWideForTheirFieldsAreAsterisks) {
 
 TEST_F(GeneralSection, TabPointsKeepZeroZAndTheConstantOne) {
     // A fresh store with the defaults only: every tab value is 0.0.
-    std::vector<std::string> records = records_of(write());
+    std::vector<std::string> records = split_lines(write());
     ASSERT_GE(records.size(), 19u);
     const std::string zero_tab = "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000         1|";
     EXPECT_EQ(marked(records[13]), "    xftab1    yftab1    zftab1    xftab2    yftab2    zftab2     itabf|");
@@ -418,7 +402,7 @@ TEST_F(GeneralSection, ModesAsCorrectedByTheDefaults) {
     for (const Row& row : rows) {
         SCOPED_TRACE("nside " + std::to_string(row.nside) + " ileak " + std::to_string(row.ileak));
         prepare(row.nside, row.ileak);
-        std::vector<std::string> records = records_of(write());
+        std::vector<std::string> records = split_lines(write());
         ASSERT_GE(records.size(), 45u);
         EXPECT_EQ(marked(records[4]), row.modes);
         EXPECT_EQ(marked(records[37]), "    nonlin    ityyfs    ityymx    nfilty|");
@@ -432,7 +416,7 @@ class SailCentre : public CaseFile {
 protected:
     // The sail centre value record, the second to last record of GENERAL.
     std::string sail_record() {
-        std::vector<std::string> records = records_of(section(general_title));
+        std::vector<std::string> records = split_lines(section(general_title));
         if (records.size() < 3) return "<no GENERAL section>";
         EXPECT_EQ(records[records.size() - 4],
                   "    xcsail    ycsail    zcsail     wcrew    crewmn    crewmx");
@@ -506,7 +490,7 @@ TEST_F(GeneralSection, ExponentFieldsOfTheSolverAndSurfaceRecords) {
         store.surfopts.cnorm = row.cnorm;
         store.surfopts.cedge = row.cedge;
         store.surfopts.lnotopp = row.notopp;
-        std::vector<std::string> records = records_of(write());
+        std::vector<std::string> records = split_lines(write());
         ASSERT_GE(records.size(), 41u);
         EXPECT_EQ(marked(records[26]), row.resid_record);
         EXPECT_EQ(marked(records[28]), row.resid_record);
@@ -572,7 +556,7 @@ TEST_F(WeightsSection, SameWhateverTheComponentFlagsAndSpareNeverWritten) {
     std::string none = section(weights_title);
     EXPECT_EQ(all, none);
     EXPECT_EQ(all.find("777"), std::string::npos);
-    std::vector<std::string> records = records_of(all);
+    std::vector<std::string> records = split_lines(all);
     ASSERT_EQ(records.size(), 8u);
     EXPECT_EQ(records[4].size(), 50u);
     EXPECT_EQ(records[5].size(), 70u);
@@ -595,7 +579,7 @@ ball             0.0    0.0000    0.0000    0.0000
     store.rconst.ball = {-1234567.0f, 123456.0f, 0.0f, 0.0f};
     store.iconst.icrew = 123456789;
     store.iconst.imwldsp = -12345678;
-    std::vector<std::string> records = records_of(section(weights_title));
+    std::vector<std::string> records = split_lines(section(weights_title));
     ASSERT_EQ(records.size(), 8u);
     EXPECT_EQ(marked(records[2]), "********       0       2       0       1       1       1       1********|");
     EXPECT_EQ(marked(records[5]), "crew      ********************    0.0001    0.0000********************|");
@@ -674,7 +658,7 @@ protected:
 
     // The component record that follows the given network file name.
     std::string component_record(std::string_view file_name) {
-        std::vector<std::string> records = records_of(section(network_title));
+        std::vector<std::string> records = split_lines(section(network_title));
         for (std::size_t k = 5; k + 1 < records.size(); k += 2)
             if (records[k] == file_name) return marked(records[k + 1]);
         return "<no component " + std::string(file_name) + ">";
@@ -770,7 +754,7 @@ TEST_F(NetworkSection, BlankNamesGiveEmptyLines) {
     store.cconst.netdir = "";
     store.cconst.netkl = "";
     store.cconst.netfs = std::string(255, ' ');
-    std::vector<std::string> records = records_of(section(network_title));
+    std::vector<std::string> records = split_lines(section(network_title));
     ASSERT_EQ(records.size(), 19u);
     EXPECT_EQ(marked(records[2]), "|");
     EXPECT_EQ(marked(records[7]), "|");
@@ -787,7 +771,7 @@ TEST_F(NetworkSection, WideNamesAndIntegers) {
     store.iconst.icmpbl = -12345;
     store.iconst.ibulb5 = 100000;
     store.iconst.imaxhl = -1234;
-    std::vector<std::string> records = records_of(section(network_title));
+    std::vector<std::string> records = split_lines(section(network_title));
     ASSERT_EQ(records.size(), 19u);
     EXPECT_EQ(records[2], long_dir);
     EXPECT_EQ(marked(records[5]), "  hull net.v2|");
@@ -854,7 +838,7 @@ TEST_F(NetworkSection, AuxiliaryRealsUpToTheLastPresentOne) {
         r.klaux2 = r.rdaux2 = r.fraux2 = row.a2;
         r.klaux3 = r.rdaux3 = r.fraux3 = row.a3;
         r.fraux4 = row.a4;
-        std::vector<std::string> records = records_of(section(network_title));
+        std::vector<std::string> records = split_lines(section(network_title));
         ASSERT_EQ(records.size(), 19u);
         EXPECT_EQ(marked(records[8]), row.keel);
         EXPECT_EQ(marked(records[12]), row.frud);
@@ -885,7 +869,7 @@ protected:
 
     // The restart record: the fifth record of the DATASET section.
     std::string restart_record() {
-        std::vector<std::string> records = records_of(section(dataset_title));
+        std::vector<std::string> records = split_lines(section(dataset_title));
         if (records.size() < 5) return "<short DATASET section>";
         EXPECT_EQ(records[3], "quorin restart directory");
         return marked(records[4]);
@@ -1026,12 +1010,12 @@ TEST_F(IterationDataset, RestartRecord) {
 TEST_F(IterationDataset, DatasetDirectoryTrimmed) {
     typical_run();
     store.cconst.datdir = "../ku   ";
-    std::vector<std::string> records = records_of(section(dataset_title));
+    std::vector<std::string> records = split_lines(section(dataset_title));
     ASSERT_GE(records.size(), 3u);
     EXPECT_EQ(records[1], "quorin dataset directory");
     EXPECT_EQ(marked(records[2]), "../ku|");
     store.cconst.datdir = "";
-    records = records_of(section(dataset_title));
+    records = split_lines(section(dataset_title));
     ASSERT_GE(records.size(), 3u);
     EXPECT_EQ(marked(records[2]), "|");
 }
@@ -1057,7 +1041,7 @@ TEST_F(IterationDataset, OnlyTheRunsOwnConditionsTwoRecordsEach) {
         set_condition(j, cat({"r10", std::to_string(j), "0r01"}), 2.0f + 0.5f * static_cast<float>(j), 10.0f,
                       static_cast<float>(j), -2.0f, 1.5f);
     store.iconst.nrcond = 7;
-    std::vector<std::string> records = records_of(section(dataset_title));
+    std::vector<std::string> records = split_lines(section(dataset_title));
     ASSERT_EQ(records.size(), 7u + 14u);
     EXPECT_EQ(records[7], "r1010r01");
     EXPECT_EQ(marked(records[8]), "   2.50000  10.00000   1.00000  -2.00000   1.50000   0.00000   0.00000|");
@@ -1073,7 +1057,7 @@ TEST_F(IterationDataset, ConditionNamesAndValuesAsStored) {
     store.rconst.sink(3) = -0.25f;
     store.rconst.trim(3) = 12.3456789f;
     store.iconst.nrcond = 3;
-    std::vector<std::string> records = records_of(section(dataset_title));
+    std::vector<std::string> records = split_lines(section(dataset_title));
     ASSERT_EQ(records.size(), 13u);
     EXPECT_EQ(marked(records[7]), "nu050r01 r10050r01|");
     EXPECT_EQ(marked(records[8]), "********** -10.00000**********1234.50000   0.00000   0.00000   0.00000|");
@@ -1093,7 +1077,7 @@ TEST_F(IterationDataset, CountAboveTheSlotsWritesTheFirstHundred) {
     for (std::int32_t count : {100, 101, 150}) {
         SCOPED_TRACE("nrcond " + std::to_string(count));
         store.iconst.nrcond = count;
-        std::vector<std::string> records = records_of(section(dataset_title));
+        std::vector<std::string> records = split_lines(section(dataset_title));
         ASSERT_EQ(records.size(), 7u + 200u);
         EXPECT_EQ(records[205], "c100");
         EXPECT_EQ(marked(records[206]), " 100.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000|");

@@ -17,17 +17,19 @@
 
 namespace casegen::testing {
 
-bool program_is_emulated() { return std::string(CASEGEN_EMULATOR).find_first_not_of(' ') != std::string::npos; }
+namespace {
 
-ProgramResult run_program_with_input_file(const std::filesystem::path& dir,
-                                          const std::filesystem::path& input,
-                                          const RunOptions& options) {
+ProgramResult run_executable(const std::string& program, const std::filesystem::path& dir,
+                             const std::vector<std::string>& args, const std::filesystem::path& input,
+                             const std::filesystem::path& output, const RunOptions& options = {}) {
     ScratchDir side;
     std::filesystem::path err = side / "stderr";
+    std::filesystem::path out = output.empty() ? side / "stdout" : output;
     std::vector<std::string> argv_text;
     std::istringstream emulator(CASEGEN_EMULATOR);
     for (std::string word; emulator >> word;) argv_text.push_back(word);
-    argv_text.push_back(CASEGEN_EXE);
+    argv_text.push_back(program);
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -36,10 +38,12 @@ ProgramResult run_program_with_input_file(const std::filesystem::path& dir,
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         int in = ::open(input.c_str(), O_RDONLY);
-        int out = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
+        int standard_output = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int standard_error = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || standard_output < 0 || standard_error < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
         ::dup2(in, 0);
-        ::dup2(out, 2);
+        ::dup2(standard_output, 1);
+        ::dup2(standard_error, 2);
         if (options.user) {
             const gid_t group = *options.user;
             if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(*options.user) != 0) ::_exit(126);
@@ -59,14 +63,36 @@ ProgramResult run_program_with_input_file(const std::filesystem::path& dir,
     }
     ProgramResult result;
     result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (output.empty()) result.standard_output = read_file(out);
     result.standard_error = read_file(err);
     return result;
+}
+
+}  // namespace
+
+bool program_is_emulated() { return std::string(CASEGEN_EMULATOR).find_first_not_of(' ') != std::string::npos; }
+
+ProgramResult run_program_with_args(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                                    const std::filesystem::path& input, const std::filesystem::path& output) {
+    return run_executable(CASEGEN_EXE, dir, args, input, output);
+}
+
+ProgramResult run_program_with_input_file(const std::filesystem::path& dir,
+                                          const std::filesystem::path& input, const RunOptions& options) {
+    return run_executable(CASEGEN_EXE, dir, {}, input, {}, options);
 }
 
 ProgramResult run_program(const std::filesystem::path& dir, const std::string& deck, const RunOptions& options) {
     ScratchDir side;
     write_file(side / "deck", deck);
     return run_program_with_input_file(dir, side / "deck", options);
+}
+
+ProgramResult run_other_program(const std::string& program, const std::filesystem::path& dir,
+                                const std::string& deck) {
+    ScratchDir side;
+    write_file(side / "deck", deck);
+    return run_executable(program, dir, {}, side / "deck", {});
 }
 
 std::string run_in_process(const std::filesystem::path& dir, const std::string& deck,

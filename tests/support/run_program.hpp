@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "plan/case_matrix.hpp"
 #include "store/parameter_store.hpp"
@@ -19,6 +20,7 @@ namespace casegen::testing {
 
 struct ProgramResult {
     int exit_status = -1;
+    std::string standard_output;
     std::string standard_error;
 };
 
@@ -42,6 +44,16 @@ ProgramResult run_program_with_input_file(const std::filesystem::path& dir,
 
 // Whether the program runs under an emulator (the 32-bit build).
 bool program_is_emulated();
+
+// Runs the built program in `dir` with the arguments `args`, standard input
+// from `input` and standard output into `output` (a scratch file when empty).
+ProgramResult run_program_with_args(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                                    const std::filesystem::path& input,
+                                    const std::filesystem::path& output = {});
+
+// Runs another program built by the tests like run_program.
+ProgramResult run_other_program(const std::string& program, const std::filesystem::path& dir,
+                                const std::string& deck);
 
 // Runs the driver in this process in `dir`. Returns "" on success, else the
 // failure's diagnostic line (without the "casegen: " prefix).

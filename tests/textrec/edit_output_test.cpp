@@ -9,6 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "support/param_names.hpp"
+#include "textrec/edit_output.hpp"
+#include "textrec/failure.hpp"
 #include "textrec/record_template.hpp"
 #include "textrec/write_statement.hpp"
 
@@ -63,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerRow{"(i1)", 0, "0|"},
                       // Zero has no digits of its own: with m = 0 nothing is shown.
                       IntegerRow{"(i3.0)", 0, "   |"},
-                      IntegerRow{"(i3.0)", 4, "  4|"}));
+                      IntegerRow{"(i3.0)", 4, "  4|"}),
+    [](const auto& p) { return testing::name_from_text(p.param.tmpl) + "_of_" + testing::value_name(p.param.value); });
 
 struct RealRow {
     const char* tmpl;
@@ -77,6 +81,10 @@ TEST_P(RealField, Renders) {
     const RealRow& row = GetParam();
     EXPECT_EQ(field_of(row.tmpl, row.value), row.field)
         << row.tmpl << " of " << std::bit_cast<std::uint32_t>(row.value);
+}
+
+std::string real_row_name(const ::testing::TestParamInfo<RealRow>& info) {
+    return testing::name_from_text(info.param.tmpl) + "_of_" + testing::value_name(info.param.value);
 }
 
 constexpr float infinity = std::numeric_limits<float>::infinity();
@@ -125,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         RealRow{"(f1.0)", 0.4f, ".|"},
         RealRow{"(f10.5)", infinity, "**********|"},
         RealRow{"(f10.5)", -infinity, "**********|"},
-        RealRow{"(f6.0)", quiet_nan, "******|"}));
+        RealRow{"(f6.0)", quiet_nan, "******|"}),
+    real_row_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Exponent, RealField,
@@ -154,7 +163,43 @@ INSTANTIATE_TEST_SUITE_P(
         RealRow{"(1pe10.4e1)", 1.0e-10f, "**********|"},  // so does -10
         RealRow{"(1pe10.4e1)", 1.0e-9f, " 1.0000E-9|"},
         RealRow{"(1pe10.4e1)", infinity, "**********|"},
-        RealRow{"(1pe10.4e1)", quiet_nan, "**********|"}));
+        RealRow{"(1pe10.4e1)", quiet_nan, "**********|"}),
+    real_row_name);
+
+// The widest fields a template may ask for, whose texts are longer than any
+// field the program writes: each must come out whole and exactly as wide.
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
+std::string zeros(std::size_t n) { return std::string(n, '0'); }
+
+TEST(WidestField, FixedAndExponentTextsBeyondTheirFieldsFitOrTurnToAsterisks) {
+    EXPECT_EQ(field_of("(f255.250)", 0.5f), blanks(3) + "0.5" + zeros(249) + "|");
+    // 256 characters: only without the leading 0, as wide as the field.
+    EXPECT_EQ(field_of("(f255.254)", 0.5f), ".5" + zeros(253) + "|");
+    EXPECT_EQ(field_of("(f255.254)", -0.5f), std::string(255, '*') + "|");
+    // The largest float: 16 significant digits, then zeros to the point.
+    EXPECT_EQ(field_of("(f255.0)", std::bit_cast<float>(0x7f7fffffU)),
+              blanks(215) + "3402823466385289" + zeros(23) + ".|");
+    // 0.99999997|47 x 10^-5 at eight digits, then zeros to 80 decimals.
+    EXPECT_EQ(field_of("(e100.80)", -1.0e-5f), blanks(13) + "-0.99999997" + zeros(72) + "E-05|");
+    EXPECT_EQ(field_of("(1pe255.200e40)", 1.0f), blanks(11) + "1." + zeros(200) + "E+" + zeros(40) + "|");
+    // 2 + 255 + 2 + 255 characters: the longest text an E field can build.
+    EXPECT_EQ(field_of("(1pe255.255e255)", 1.0f), std::string(255, '*') + "|");
+    EXPECT_EQ(field_of("(i255.254)", -1), "-" + zeros(253) + "1|");
+    EXPECT_EQ(field_of("(i255.255)", -1), std::string(255, '*') + "|");
+}
+
+// Called directly with a field the parser would refuse, an emitter throws
+// instead of writing past its buffers.
+TEST(EmitterBounds, FieldsBeyondTheLimitsAreInternalErrors) {
+    char out[600];
+    EXPECT_THROW(edit_fixed(out, 256, 5, 1.0f), InternalError);
+    EXPECT_THROW(edit_fixed(out, 10, 11, 1.0f), InternalError);
+    EXPECT_THROW(edit_exponent(out, 255, 255, 256, 0, 1.0f), InternalError);
+    EXPECT_THROW(edit_exponent(out, 10, 1, 2, 3, 1.0f), InternalError);  // k > d + 1
+    EXPECT_THROW(edit_exponent(out, 10, 0, 2, 0, 1.0f), InternalError);  // no digit at all
+    EXPECT_THROW(edit_integer(out, 0, 1, 7), InternalError);
+    EXPECT_THROW(edit_integer(out, 5, 6, 7), InternalError);
+}
 
 }  // namespace
 }  // namespace casegen

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/param_names.hpp"
 #include "support/text_lines.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/free_form_reader.hpp"
@@ -18,6 +19,7 @@ namespace casegen {
 namespace {
 
 using testing::failure_of;
+using testing::padded;
 
 // What a target holds when the read leaves it alone.
 constexpr float unchanged = -777.0f;
@@ -47,12 +49,6 @@ struct Deck {
         return std::string(field.view());
     }
 };
-
-
-std::string padded(std::string text) {
-    text.resize(255, ' ');
-    return text;
-}
 
 struct RealRow {
     const char* line;
@@ -91,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         RealRow{"T .TRUE. F .false. tx9 Fred .t", {-1.0f, -1.0f, 0.0f, 0.0f, -1.0f, 0.0f, -1.0f}},
         RealRow{".t,2.0", {-1.0f, 2.0f}},
         RealRow{"T/ 5.0", {-1.0f, u}}),
-    [](const auto& p) { return "Row" + std::to_string(p.index); });
+    [](const auto& p) { return testing::row_name(p.index, p.param.line); });
 
 INSTANTIATE_TEST_SUITE_P(
     SeparatorsAndLines, RealRead,
@@ -115,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A line end ends a value: it cannot continue on the next line.
         RealRow{"1.\n5", {1.0f, 5.0f}},
         RealRow{"-\n5", {0.0f, 5.0f}}),
-    [](const auto& p) { return "Row" + std::to_string(p.index); });
+    [](const auto& p) { return testing::row_name(p.index, p.param.line); });
 
 INSTANTIATE_TEST_SUITE_P(
     RepeatCounts, RealRead,
@@ -136,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         RealRow{"-2*5", {-2.0f}},
         RealRow{"+2*5", {2.0f}},
         RealRow{"3 *5", {3.0f}}),
-    [](const auto& p) { return "Row" + std::to_string(p.index); });
+    [](const auto& p) { return testing::row_name(p.index, p.param.line); });
 
 struct IntegerRow {
     const char* line;
@@ -167,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         IntegerRow{"3*-4", {-4, -4, -4}},
         IntegerRow{"12abc", {12}},
         IntegerRow{",5", {unchanged_int, 5}}),
-    [](const auto& p) { return "Row" + std::to_string(p.index); });
+    [](const auto& p) { return testing::row_name(p.index, p.param.line); });
 
 TEST(FreeFormRead, TargetsOfBothKindsInOneRead) {
     Deck deck("2.5 3 4.75 T\n");
@@ -387,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The line number is the one the item stands on.
         FailureRow{"1.0\n\n2.0 3.0\nxyz 4.0", FailureRow::reals, 4,
                    "standard input:4: unreadable item \"xyz\" while reading the test line"}),
-    [](const auto& p) { return "Row" + std::to_string(p.index); });
+    [](const auto& p) { return testing::row_name(p.index, p.param.deck); });
 
 INSTANTIATE_TEST_SUITE_P(
     NotConvertible, ReadFailure,
@@ -424,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "line"},
         FailureRow{"1.0\n1e400", FailureRow::reals, 2,
                    "standard input:2: value not convertible \"1e400\" while reading the test line"}),
-    [](const auto& p) { return "Row" + std::to_string(p.index); });
+    [](const auto& p) { return testing::row_name(p.index, p.param.deck); });
 
 INSTANTIATE_TEST_SUITE_P(
     EndOfInput, ReadFailure,
@@ -437,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "standard input:4: end of input while reading the test line"},
         FailureRow{"2*", FailureRow::integers, 3,
                    "standard input:2: end of input while reading the test line"}),
-    [](const auto& p) { return "Row" + std::to_string(p.index); });
+    [](const auto& p) { return testing::row_name(p.index, p.param.deck); });
 
 TEST(ReadFailure, LineNumbersCountAcrossReads) {
     Deck deck("1\n2\nabc\n");

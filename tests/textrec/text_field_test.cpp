@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/param_names.hpp"
 #include "textrec/text_field.hpp"
 
 namespace casegen {
@@ -30,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TrimRow{"          ", 0},
                       // Only the blank trims: a tab, a carriage return or a NUL is text.
                       TrimRow{"ab\t  ", 3}, TrimRow{"\t", 1}, TrimRow{"ab\r", 3},
-                      TrimRow{"ab\0  "sv, 3}));
+                      TrimRow{"ab\0  "sv, 3}),
+    [](const auto& p) { return testing::row_name(p.index, p.param.text); });
 
 TEST(Lenchr, LooksOnlyAtTheGivenLength) {
     const char text[] = "ab   cd";

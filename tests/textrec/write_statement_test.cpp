@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 
+#include "textrec/failure.hpp"
 #include "textrec/record_template.hpp"
 #include "textrec/write_statement.hpp"
 
@@ -30,19 +32,16 @@ TEST(WriteStatement, LastItemOnLastDescriptorGivesOneRecordOnly) {
 }
 
 TEST(WriteStatement, RecordEndsAfterTheLastWrittenColumnWhenItemsRunOut) {
-    std::string out = render("(a4,6x,f10.1,5f10.4)", {"cond", 1.0f, 2.0f, 3.0f, 4.0f});
-    EXPECT_EQ(out,
+    // 50 columns: the name, six blanks and four of the six real fields.
+    EXPECT_EQ(render("(a4,6x,f10.1,5f10.4)", {"cond", 1.0f, 2.0f, 3.0f, 4.0f}),
               "cond"
               "      "
               "       1.0"
               "    2.0000"
               "    3.0000"
               "    4.0000\n");
-    EXPECT_EQ(out.size(), 50u + 1u);
-
-    out = render("(a4,1x,i5,7i5)", {"flag", 1, 2, 3, 4, 5, 6});
-    EXPECT_EQ(out, "flag     1    2    3    4    5    6\n");
-    EXPECT_EQ(out.size(), 35u + 1u);
+    // 35 columns: 4 + 1 + 6 x 5.
+    EXPECT_EQ(render("(a4,1x,i5,7i5)", {"flag", 1, 2, 3, 4, 5, 6}), "flag     1    2    3    4    5    6\n");
 }
 
 TEST(WriteStatement, SkipMovesThePositionButNeverWrites) {
@@ -74,9 +73,7 @@ TEST(WriteStatement, ScaledFieldsOfTheWeightRecord) {
 
 TEST(WriteStatement, TextItems) {
     // A text ending in a blank keeps it; an empty text adds nothing.
-    std::string out = render("(2a)", {"velkor-and-quorin.exec ", ""});
-    EXPECT_EQ(out, "velkor-and-quorin.exec \n");
-    EXPECT_EQ(out.size(), 23u + 1u);
+    EXPECT_EQ(render("(2a)", {"velkor-and-quorin.exec ", ""}), "velkor-and-quorin.exec \n");
     EXPECT_EQ(render("(a)", {""}), "\n");
     EXPECT_EQ(render("(2a)", {"ab", "cd", "e"}), "abcd\ne\n");
     // Aw: a shorter text is right-aligned, a longer one keeps its first w.
@@ -126,9 +123,39 @@ TEST(WriteField, FillsExactlyTheFieldFromColumnOne) {
     EXPECT_EQ(in_field(5, "(i3)", 7), "  7  |###");
 }
 
-TEST(WriteField, FieldPastTheEndOfTheTextIsAnError) {
+// The program's own templates and fields are at fault in these cases, never
+// its input: they throw InternalError (not Failure, which reports the deck or
+// a file), and name what did not match.
+std::string internal_error_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const InternalError& e) {
+        return e.what();
+    }
+    return "<no internal error>";
+}
+
+TEST(WriteField, FieldPastTheEndOfTheTextIsAnInternalError) {
     std::array<char, 8> field{};
-    EXPECT_ANY_THROW(write_field(field.data(), 2, "(i3)", {7}));
+    field.fill('#');
+    EXPECT_EQ(internal_error_of([&] { write_field(field.data(), 2, "(i3)", {7}); }),
+              "write into a text field of 2 characters runs to column 3");
+    EXPECT_EQ(internal_error_of([&] { write_field(field.data(), 3, "(i3)", {7, 8}); }),
+              "write into a text field of 3 characters needs more than one record");
+    // Nothing is written into the field before the fault is found.
+    EXPECT_EQ(std::string(field.data(), field.size()), "########");
+}
+
+TEST(WriteStatement, ItemNotSuitingItsDescriptorIsAnInternalError) {
+    std::string out;
+    EXPECT_EQ(internal_error_of([&] { render_records(out, "(i5,f10.2)", {1, 2}); }),
+              "record template: descriptor 2 is F but its item is an integer");
+    EXPECT_EQ(internal_error_of([&] { render_records(out, "(a4,1x,i5)", {"name", 1.5f}); }),
+              "record template: descriptor 3 is I but its item is a real");
+    EXPECT_EQ(internal_error_of([&] { render_records(out, "(1pe10.3)", {"x"}); }),
+              "record template: descriptor 2 is E but its item is a text");
+    EXPECT_EQ(internal_error_of([&] { render_records(out, "(a)", {"ok", 3}); }),
+              "record template: descriptor 1 is A but its item is an integer");
 }
 
 }  // namespace
