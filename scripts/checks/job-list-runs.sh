@@ -43,9 +43,12 @@ check_log() {  # how the job list was run
 (cd "$work/runs" && PATH="$work/bin:$PATH" tcsh -f sample.qjob </dev/null)
 check_log "tcsh -f sample.qjob"
 
-# As an executable script, through its own first line.
-if [[ -x /bin/csh ]]; then
-    chmod +x "$work/runs/sample.qjob"
+# As an executable script, through its own first line: a new job list is
+# created executable (0777 less the umask).
+if [[ ! -x $work/runs/sample.qjob ]]; then
+    echo "job-list-runs: sample.qjob was not created executable"
+    failed=1
+elif [[ -x /bin/csh ]]; then
     (cd "$work/runs" && PATH="$work/bin:$PATH" ./sample.qjob </dev/null)
     check_log "./sample.qjob"
 fi

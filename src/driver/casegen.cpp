@@ -5,6 +5,7 @@
 #include "jobs/collection_file.hpp"
 #include "jobs/job_list.hpp"
 #include "outdat/outdat.hpp"
+#include "textrec/directory_lock.hpp"
 
 namespace casegen {
 
@@ -61,6 +62,7 @@ void write_run_set(Store& store, const RunPlan& plan) {
 
 RunPlan run_casegen(Store& store, const CaseMatrix& matrix, FreeFormReader& deck, const LConst& flags) {
     read_setup_deck(store, deck, flags);
+    const DirectoryLock one_writer = lock_output_directory();
     RunPlan plan = plan_runs(matrix, store.lconst);
     write_run_set(store, plan);
     return plan;

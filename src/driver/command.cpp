@@ -15,6 +15,7 @@
 #include "plan/matrix_file.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/input_file.hpp"
+#include "textrec/retry.hpp"
 
 #ifndef CASEGEN_VERSION
 #define CASEGEN_VERSION "unknown"
@@ -26,8 +27,7 @@ namespace {
 
 void write_standard_output(std::string_view text, std::string_view step) {
     while (!text.empty()) {
-        ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t n = retry_interrupted([&] { return ::write(STDOUT_FILENO, text.data(), text.size()); });
         if (n < 0) fail_file("standard output", "write", errno, step);
         text.remove_prefix(static_cast<std::size_t>(n));
     }

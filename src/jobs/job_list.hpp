@@ -9,7 +9,8 @@ namespace casegen {
 // Replaces any earlier job list by its two header lines.
 void start_job_list();
 
-// Appends "velkor-and-quorin.exec <run>" after whatever the file holds.
+// Appends "velkor-and-quorin.exec <run>" after whatever the file holds, with
+// one write; a missing job list is created holding just this line.
 void outjob(const TextField& run);
 
 }  // namespace casegen

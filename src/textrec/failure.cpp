@@ -18,11 +18,16 @@ void fail_input(std::string_view input, std::int64_t line, std::string_view what
 
 void fail_file(std::string_view file, std::string_view operation, int error_number,
                std::string_view step) {
+    fail_file_reason(file, operation, std::strerror(error_number), step);
+}
+
+void fail_file_reason(std::string_view file, std::string_view operation, std::string_view reason,
+                      std::string_view step) {
     std::string message = printable(file, 300);
     message += ": cannot ";
     message += operation;
     message += ": ";
-    message += std::strerror(error_number);
+    message += reason;
     message += ", while ";
     message += step;
     throw Failure(message);

@@ -34,6 +34,11 @@ inline constexpr int internal_error_exit_status = 70;
 [[noreturn]] void fail_file(std::string_view file, std::string_view operation, int error_number,
                             std::string_view step);
 
+// Same with a reason of the program's own in place of the system's:
+// "r00a00.dat: cannot open: not a regular file, while writing ...".
+[[noreturn]] void fail_file_reason(std::string_view file, std::string_view operation,
+                                   std::string_view reason, std::string_view step);
+
 // Printable form of a text taken from the input, for a diagnostic: control
 // characters and bytes above 126 are shown as \xNN, and it is kept short.
 std::string printable(std::string_view text, std::size_t limit = 40);

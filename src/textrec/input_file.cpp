@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "textrec/failure.hpp"
+#include "textrec/retry.hpp"
 
 namespace casegen {
 
@@ -38,10 +39,7 @@ LineInput open_input_file(const std::string& path, std::string_view step) {
     if (S_ISDIR(info.st_mode)) fail_file(path, "open", EISDIR, step);
     return LineInput(
         [file](char* out, std::size_t n) -> std::ptrdiff_t {
-            while (true) {
-                ssize_t got = ::read(file->fd(), out, n);
-                if (got >= 0 || errno != EINTR) return got;
-            }
+            return retry_interrupted([&] { return ::read(file->fd(), out, n); });
         },
         printable(path, 300));
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "textrec/failure.hpp"
+#include "textrec/retry.hpp"
 
 namespace casegen {
 
@@ -19,10 +20,7 @@ LineInput::LineInput(ReadFn read, std::string name)
 LineInput LineInput::from_fd(int fd, std::string name) {
     return LineInput(
         [fd](char* out, std::size_t n) -> std::ptrdiff_t {
-            while (true) {
-                ssize_t got = ::read(fd, out, n);
-                if (got >= 0 || errno != EINTR) return got;
-            }
+            return retry_interrupted([&] { return ::read(fd, out, n); });
         },
         std::move(name));
 }
@@ -84,9 +82,9 @@ bool LineInput::next_line() {
 }
 
 int LineInput::peek(std::size_t k) {
-    ensure(k + 1);
+    ensure(k + 2);  // the byte after the last one looked at decides a carriage return
     for (std::size_t i = 0; i <= k; ++i) {
-        if (begin_ + i >= end_ || buffer_[begin_ + i] == '\n') return -1;
+        if (begin_ + i >= end_ || ends_line_at(begin_ + i)) return -1;
     }
     return static_cast<unsigned char>(buffer_[begin_ + k]);
 }

@@ -1,7 +1,9 @@
 // Line-by-line access to an input stream with bounded memory: a line of any
 // length is streamed through a fixed buffer, never held whole. A line ends at
-// a newline; every other byte (carriage return and NUL included) is an
-// ordinary character.
+// a newline. A carriage return right before a newline, or as the very last
+// byte of the input, belongs to the line end, so that decks saved with
+// Windows line ends read like any other; every other byte (a carriage return
+// elsewhere, NUL) is an ordinary character.
 #pragma once
 
 #include <cstddef>
@@ -38,13 +40,22 @@ public:
     std::int64_t consume_while(Accept accept) {
         std::int64_t count = 0;
         while (true) {
-            ensure(1);
+            ensure(2);  // a carriage return is judged by the byte after it
             if (begin_ == end_) return count;  // the input has ended
             std::size_t k = begin_;
-            while (k < end_ && buffer_[k] != '\n' && accept(buffer_[k])) ++k;
+            bool stopped = false;
+            while (k < end_) {
+                const char c = buffer_[k];
+                if (c == '\r' && k + 1 == end_ && !at_eof_) break;  // refill, then judge it
+                if (ends_line_at(k) || !accept(c)) {
+                    stopped = true;
+                    break;
+                }
+                ++k;
+            }
             count += static_cast<std::int64_t>(k - begin_);
             begin_ = k;
-            if (k < end_) return count;  // stopped inside the buffer
+            if (stopped) return count;
         }
     }
 
@@ -61,6 +72,16 @@ public:
 private:
     // Makes n bytes available at the cursor unless the input ends first.
     void ensure(std::size_t n);
+
+    // Whether the byte at buffer position k ends the line: a newline, or a
+    // carriage return followed by one or by the end of the input. For a
+    // carriage return the byte after it must be in the buffer, or the input
+    // must have ended.
+    bool ends_line_at(std::size_t k) const {
+        if (buffer_[k] == '\n') return true;
+        if (buffer_[k] != '\r') return false;
+        return k + 1 == end_ || buffer_[k + 1] == '\n';
+    }
 
     ReadFn read_;
     std::string name_;

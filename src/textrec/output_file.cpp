@@ -7,23 +7,19 @@
 #include <cerrno>
 
 #include "textrec/failure.hpp"
+#include "textrec/retry.hpp"
+#include "textrec/temporary_files.hpp"
 
 namespace casegen {
 
 namespace {
 
-std::int64_t operation_count = 0;
-std::int64_t failing_operation = 0;
+// Pending records are written out once this much has gathered.
+constexpr std::size_t flush_threshold = 1 << 16;
 
-// Counts one file operation; true when the test seam says it must fail.
-bool injected_failure() {
-    ++operation_count;
-    if (failing_operation != 0 && operation_count == failing_operation) {
-        errno = EIO;
-        return true;
-    }
-    return false;
-}
+// Read, write and execute for owner, group and others: what a replacement
+// takes over from the file it replaces.
+constexpr mode_t permission_bits = 0777;
 
 std::string_view strip_blanks(std::string_view name) {
     while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
@@ -31,48 +27,68 @@ std::string_view strip_blanks(std::string_view name) {
     return name;
 }
 
-// Pending records are written out once this much has gathered.
-constexpr std::size_t flush_threshold = 1 << 16;
+// Mode asked for at creation; the umask takes its bits off.
+mode_t new_file_mode(std::string_view first_bytes) { return first_bytes.starts_with("#!") ? 0777 : 0666; }
+
+void write_whole(int fd, std::string_view bytes, const FileStep& file) {
+    while (!bytes.empty()) {
+        const ssize_t n = retry_interrupted([&] { return ::write(fd, bytes.data(), bytes.size()); });
+        if (n < 0) fail_operation(file, "write", errno);
+        if (n == 0) fail_operation(file, "write", EIO);  // a regular file takes at least one byte
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// The file last put in place by close_keeping_open_for_appends, still open
+// for appends, and which inode it is, so that an append only uses it while
+// the name still refers to that file.
+struct AppendHandle {
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    bool is(const struct stat& st) const { return fd >= 0 && st.st_dev == device && st.st_ino == inode; }
+    void replace(int new_fd, const struct stat& st) {
+        if (fd >= 0) ::close(fd);
+        fd = new_fd;
+        device = st.st_dev;
+        inode = st.st_ino;
+    }
+};
+AppendHandle append_handle;
+
+// Closes a descriptor that a failure leaves behind.
+class ClosedOnExit {
+public:
+    explicit ClosedOnExit(int fd) : fd_(fd) {}
+    ~ClosedOnExit() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ClosedOnExit(const ClosedOnExit&) = delete;
+    ClosedOnExit& operator=(const ClosedOnExit&) = delete;
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
 
 }  // namespace
 
-namespace io_faults {
-void fail_at(std::int64_t k) {
-    operation_count = 0;
-    failing_operation = k;
-}
-std::int64_t operations() { return operation_count; }
-}  // namespace io_faults
-
 OutputFile::OutputFile(std::string_view name, std::string step)
-    : name_(strip_blanks(name)), step_(std::move(step)) {
-    if (injected_failure()) fail_file(name_, "open", errno, step_);
-    do {
-        fd_ = ::open(name_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) fail_file(name_, "open", errno, step_);
-    struct stat st {};
-    regular_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
-    if (regular_) size_at_open_ = st.st_size;
+    : file_{std::string(strip_blanks(name)), std::move(step)} {
+    if (std::optional<struct stat> existing = examine_output_name(file_)) {
+        replaces_ = true;
+        old_permissions_ = existing->st_mode & permission_bits;
+    }
 }
 
 OutputFile::~OutputFile() {
-    // Reached open only when a failure is on its way out; that failure is
-    // the one reported.
     if (fd_ >= 0) ::close(fd_);
-}
-
-void OutputFile::read_to_end() {
-    if (!regular_) return;
-    char buffer[1 << 14];
-    while (true) {
-        if (injected_failure()) fail_file(name_, "read", errno, step_);
-        ssize_t n = ::read(fd_, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail_file(name_, "read", errno, step_);
-        if (n == 0) break;
-        position_ += n;
-    }
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
 void OutputFile::write(const RecordTemplate& tmpl, std::initializer_list<Item> items) {
@@ -80,36 +96,101 @@ void OutputFile::write(const RecordTemplate& tmpl, std::initializer_list<Item> i
     if (pending_.size() >= flush_threshold) flush();
 }
 
+void OutputFile::create() {
+    // O_APPEND: the file may go on as the job list's append handle.
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    const std::string temporary = temporary_name(file_.name);
+    const mode_t mode = new_file_mode(pending_);
+    begin_operation(file_, "create");
+    auto open_new = [&] { return retry_interrupted([&] { return ::open(temporary.c_str(), flags, mode); }); };
+    int fd = open_new();
+    if (fd < 0 && errno == EEXIST) {
+        // Left by a killed program with this process number: no running
+        // program writes under it.
+        ::unlink(temporary.c_str());
+        fd = open_new();
+    }
+    if (fd < 0) fail_operation(file_, "create", errno);
+    fd_ = fd;
+    temporary_ = temporary;
+    if (replaces_) {
+        begin_operation(file_, "set permissions");
+        if (::fchmod(fd_, old_permissions_) != 0) fail_operation(file_, "set permissions", errno);
+    }
+}
+
 void OutputFile::flush() {
-    if (!cut_) {
-        // The first write cuts the file where it begins; devices and pipes
-        // have nothing to cut, and neither has a file that ends there.
-        cut_ = true;
-        if (regular_ && size_at_open_ > position_) {
-            if (injected_failure()) fail_file(name_, "cut", errno, step_);
-            if (::ftruncate(fd_, static_cast<off_t>(position_)) != 0)
-                fail_file(name_, "cut", errno, step_);
-        }
-    }
+    if (fd_ < 0) create();
     if (pending_.empty()) return;
-    if (injected_failure()) fail_file(name_, "write", errno, step_);
-    std::size_t done = 0;
-    while (done < pending_.size()) {
-        ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail_file(name_, "write", errno, step_);
-        done += static_cast<std::size_t>(n);
-    }
-    position_ += static_cast<std::int64_t>(done);
+    begin_operation(file_, "write");
+    write_whole(fd_, pending_, file_);
     pending_.clear();
 }
 
+void OutputFile::put_in_place() {
+    begin_operation(file_, "rename");
+    if (::rename(temporary_.c_str(), file_.name.c_str()) != 0) fail_operation(file_, "rename", errno);
+    temporary_.clear();
+}
+
 void OutputFile::close() {
-    if (!pending_.empty()) flush();
-    int fd = fd_;
+    flush();
+    begin_operation(file_, "close");
+    const int fd = fd_;
     fd_ = -1;
-    bool injected = injected_failure();
-    if (::close(fd) != 0 || injected) fail_file(name_, "close", injected ? EIO : errno, step_);
+    if (::close(fd) != 0) fail_operation(file_, "close", errno);
+    put_in_place();
+}
+
+void OutputFile::close_keeping_open_for_appends() {
+    flush();
+    put_in_place();
+    struct stat st {};
+    const int fd = fd_;
+    fd_ = -1;
+    if (::fstat(fd, &st) == 0) {
+        append_handle.replace(fd, st);
+    } else {
+        ::close(fd);  // appends then open the file by name
+    }
+}
+
+void append_records(std::string_view name, const std::string& step, const RecordTemplate& tmpl,
+                    std::initializer_list<Item> items) {
+    const FileStep file{std::string(strip_blanks(name)), step};
+    std::string bytes;
+    render_records(bytes, tmpl, items);
+
+    begin_operation(file, "open");
+    struct stat st {};
+    const bool exists = ::lstat(file.name.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) fail_operation(file, "open", errno);
+    if (exists && !S_ISREG(st.st_mode)) fail_not_regular(file, st.st_mode);
+    if (exists && append_handle.is(st)) {
+        begin_operation(file, "write");
+        write_whole(append_handle.fd, bytes, file);
+        return;
+    }
+
+    // O_NONBLOCK: a FIFO put at the name since the look must not hang the
+    // open waiting for a reader.
+    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    const int opened_fd =
+        retry_interrupted([&] { return ::open(file.name.c_str(), flags, new_file_mode(bytes)); });
+    if (opened_fd < 0) {
+        // A link or a FIFO without a reader, put at the name since the look.
+        if (errno == ELOOP) fail_not_regular(file, S_IFLNK);
+        if (errno == ENXIO) fail_not_regular(file, S_IFIFO);
+        fail_operation(file, "open", errno);
+    }
+    ClosedOnExit guard(opened_fd);
+    struct stat opened {};
+    if (::fstat(opened_fd, &opened) != 0) fail_operation(file, "open", errno);
+    if (!S_ISREG(opened.st_mode)) fail_not_regular(file, opened.st_mode);
+    begin_operation(file, "write");
+    write_whole(opened_fd, bytes, file);
+    begin_operation(file, "close");
+    if (::close(guard.release()) != 0) fail_operation(file, "close", errno);
 }
 
 }  // namespace casegen

@@ -45,6 +45,26 @@ TEST_P(GoldenRunSet, RerunInTheSameDirectoryReplacesEveryFile) {
     expect_matches_golden(dir.path(), golden);
 }
 
+// The deck saved with Windows line ends: CR LF on every line, and once more
+// with the last line ended by its carriage return alone.
+TEST_P(GoldenRunSet, WindowsLineEndsGiveTheSameFiles) {
+    const std::string deck = read_file(source_path(GetParam().deck));
+    std::string windows;
+    for (char c : deck) {
+        if (c == '\n') windows += '\r';
+        windows += c;
+    }
+    ASSERT_TRUE(windows.ends_with("\r\n"));
+    for (const std::string& variant : {windows, windows.substr(0, windows.size() - 1)}) {
+        SCOPED_TRACE(variant.ends_with("\n") ? "CR LF" : "CR LF, the last line ended by CR alone");
+        ScratchDir dir;
+        ProgramResult result = run_program(dir.path(), variant);
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.standard_error, "");
+        expect_matches_golden(dir.path(), source_path(GetParam().golden));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ExampleDecks, GoldenRunSet,
                          ::testing::Values(GoldenCase{"examples/study-a.deck", "tests/e2e/golden/study-a"},
                                            GoldenCase{"examples/study-b.deck", "tests/e2e/golden/study-b"}),

@@ -1,6 +1,8 @@
 #include "support/run_program.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +21,7 @@ namespace {
 
 ProgramResult run_executable(const std::string& program, const std::filesystem::path& dir,
                              const std::vector<std::string>& args, const std::filesystem::path& input,
-                             const std::filesystem::path& output) {
+                             const std::filesystem::path& output, const RunOptions& options = {}) {
     ScratchDir side;
     std::filesystem::path err = side / "stderr";
     std::filesystem::path out = output.empty() ? side / "stdout" : output;
@@ -42,6 +44,17 @@ ProgramResult run_executable(const std::string& program, const std::filesystem::
         ::dup2(in, 0);
         ::dup2(standard_output, 1);
         ::dup2(standard_error, 2);
+        if (options.user) {
+            const gid_t group = *options.user;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(*options.user) != 0) ::_exit(126);
+        }
+        if (options.umask) ::umask(*options.umask);
+        auto limit = [](int resource, rlim_t value) {
+            const rlimit l{value, value};
+            if (::setrlimit(resource, &l) != 0) ::_exit(125);
+        };
+        if (options.file_size_limit) limit(RLIMIT_FSIZE, *options.file_size_limit);
+        if (options.address_space_limit) limit(RLIMIT_AS, *options.address_space_limit);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -57,18 +70,22 @@ ProgramResult run_executable(const std::string& program, const std::filesystem::
 
 }  // namespace
 
+bool program_is_emulated() { return std::string(CASEGEN_EMULATOR).find_first_not_of(' ') != std::string::npos; }
+
 ProgramResult run_program_with_args(const std::filesystem::path& dir, const std::vector<std::string>& args,
                                     const std::filesystem::path& input, const std::filesystem::path& output) {
     return run_executable(CASEGEN_EXE, dir, args, input, output);
 }
 
 ProgramResult run_program_with_input_file(const std::filesystem::path& dir,
-                                          const std::filesystem::path& input) {
-    return run_program_with_args(dir, {}, input);
+                                          const std::filesystem::path& input, const RunOptions& options) {
+    return run_executable(CASEGEN_EXE, dir, {}, input, {}, options);
 }
 
-ProgramResult run_program(const std::filesystem::path& dir, const std::string& deck) {
-    return run_other_program(CASEGEN_EXE, dir, deck);
+ProgramResult run_program(const std::filesystem::path& dir, const std::string& deck, const RunOptions& options) {
+    ScratchDir side;
+    write_file(side / "deck", deck);
+    return run_program_with_input_file(dir, side / "deck", options);
 }
 
 ProgramResult run_other_program(const std::string& program, const std::filesystem::path& dir,

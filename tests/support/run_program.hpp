@@ -3,8 +3,12 @@
 // failures).
 #pragma once
 
+#include <sys/resource.h>
+#include <sys/types.h>
+
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,13 +24,26 @@ struct ProgramResult {
     std::string standard_error;
 };
 
+// How the program is started, beyond the defaults of this process.
+struct RunOptions {
+    std::optional<mode_t> umask;
+    std::optional<rlim_t> file_size_limit;      // bytes (RLIMIT_FSIZE)
+    std::optional<rlim_t> address_space_limit;  // bytes (RLIMIT_AS)
+    std::optional<uid_t> user;                  // user and group ids to run as (needs root)
+};
+
 // Runs the built program (under the emulator for the 32-bit build) in
 // `dir` with `deck` on standard input.
-ProgramResult run_program(const std::filesystem::path& dir, const std::string& deck);
+ProgramResult run_program(const std::filesystem::path& dir, const std::string& deck,
+                          const RunOptions& options = {});
 
 // Same, with standard input taken from a file.
 ProgramResult run_program_with_input_file(const std::filesystem::path& dir,
-                                          const std::filesystem::path& input);
+                                          const std::filesystem::path& input,
+                                          const RunOptions& options = {});
+
+// Whether the program runs under an emulator (the 32-bit build).
+bool program_is_emulated();
 
 // Runs the built program in `dir` with the arguments `args`, standard input
 // from `input` and standard output into `output` (a scratch file when empty).

@@ -236,9 +236,9 @@ TEST(FreeFormRead, LastLineWithoutNewlineIsAnOrdinaryLine) {
 }
 
 TEST(WholeLineRead, KeepsTheLineAsItStands) {
-    Deck deck("  lead, a/b 'q' \"r\" 3*4 ! \t\nabc\r\n\n\n  \nlast");
+    Deck deck("  lead, a/b 'q' \"r\" 3*4 ! \t\nab\rc\n\n\n  \nlast");
     EXPECT_EQ(deck.text(), padded("  lead, a/b 'q' \"r\" 3*4 ! \t"));
-    EXPECT_EQ(deck.text(), padded("abc\r"));
+    EXPECT_EQ(deck.text(), padded("ab\rc"));
     EXPECT_EQ(deck.text(), padded(""));
     EXPECT_EQ(deck.text(), padded(""));
     EXPECT_EQ(deck.text(), padded("  "));
@@ -454,8 +454,8 @@ TEST(ReadFailure, EndOfInputForEachKindOfRead) {
               "standard input:1: end of input while reading the test line");
 }
 
-TEST(ReadFailure, CarriageReturnBeforeAMissingValueIsUnreadable) {
-    Deck deck("1.0 2.0\r\n3.0\n");
+TEST(ReadFailure, CarriageReturnInsideALineIsUnreadable) {
+    Deck deck("1.0 2.0\r 3.0\n");
     // The message shows the control character in a printable form.
     EXPECT_TRUE(failure_of([&] { deck.reals(3); })
                     .starts_with("standard input:1: unreadable item \""));

@@ -1,0 +1,24 @@
+// The temporary files under which output files are written before they are
+// renamed over their names: ".casegen-tmp-<pid>-<name>", in the directory of
+// the name. The process number keeps two programs that cannot lock the
+// directory from ever writing into the same temporary file; the fixed
+// prefix lets the next run recognise what a killed run left behind.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace casegen {
+
+// The temporary name for `name`, in the same directory.
+std::string temporary_name(std::string_view name);
+
+// Whether a directory entry has the form of a temporary name.
+bool is_temporary_name(std::string_view entry);
+
+// Removes every regular file with a temporary name from the directory open
+// at `dir_fd` (which stays open). Housekeeping: what cannot be read or
+// removed is left alone.
+void remove_leftover_temporaries(int dir_fd);
+
+}  // namespace casegen
