@@ -2,7 +2,7 @@
 # The generated sample.slurm on a real one-node Slurm cluster: starts munged,
 # slurmctld and slurmd with every file in a scratch directory and their
 # ports on 127.0.0.1, writes the run set of examples/study-a.deck with
-# casegen --slurm, and submits it from another directory with a stand-in
+# casegen --slurm, and runs the script from another directory with a stand-in
 # solver on the PATH that logs the start and end of each run and fails run
 # r10a00 with status 3. Then checks that every other run started once in the
 # run set's directory, every follow-up after its base run ended, r10a00's
@@ -164,8 +164,8 @@ STUB
 chmod +x "$work/bin/velkor-and-quorin.exec"
 
 "$program" -C "$work/runs" --slurm --slurm-option=--partition=check --slurm-option=--time=10 "$deck"
-[[ -x $work/runs/sample.slurm ]] || chmod +x "$work/runs/sample.slurm"
-(cd "$work/elsewhere" && PATH="$work/bin:$PATH" bash ../runs/sample.slurm) >"$work/submit.out"
+[[ -x $work/runs/sample.slurm ]] || { echo "$name: sample.slurm is not executable" >&2; exit 1; }
+(cd "$work/elsewhere" && PATH="$work/bin:$PATH" ../runs/sample.slurm) >"$work/submit.out"
 cat "$work/submit.out"
 mapfile -t submitted_jobs < <(sed -nE 's/^job array ([0-9]+): .*/\1/p' "$work/submit.out")
 ((${#submitted_jobs[@]} == 2)) || { echo "$name: expected two job arrays" >&2; exit 1; }

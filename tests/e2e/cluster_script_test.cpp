@@ -43,6 +43,10 @@ TEST_F(ClusterScript, IsWrittenBesideTheUnchangedRunSet) {
         script.insert(at, "#SBATCH --partition=long\n#SBATCH --time=4:00:00\n");
     }
     EXPECT_EQ(read_file(dir_ / "sample.slurm"), script);
+    // A script: executable like the job list, as far as the umask allows.
+    const auto perms = std::filesystem::status(dir_ / "sample.slurm").permissions();
+    EXPECT_EQ(perms, std::filesystem::status(dir_ / "sample.qjob").permissions());
+    EXPECT_NE(perms & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
 }
 
 TEST_F(ClusterScript, WithoutTheOptionNoScriptIsWritten) {
