@@ -12,27 +12,74 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Where the decimal grammar ends; text.size() when all of it is one number.
-std::size_t number_end(std::string_view text) {
+// A number as scanned: value = mantissa x 10^scale when exact, the
+// mantissa's digits taken as far as 19 of them fit.
+struct ScannedNumber {
+    bool valid = false;
+    bool negative = false;
+    bool exact = true;  // no nonzero digit dropped from the mantissa
+    std::uint64_t mantissa = 0;
+    std::int64_t scale = 0;
+};
+
+ScannedNumber scan(std::string_view text) {
+    ScannedNumber n;
     std::size_t i = 0;
-    auto digits = [&] {
-        std::size_t start = i;
-        while (i < text.size() && is_digit(text[i])) ++i;
-        return i - start;
+    int significant = 0;
+    auto digit = [&](char c, bool fraction) {
+        const auto d = static_cast<std::uint64_t>(c - '0');
+        if (fraction) --n.scale;
+        if (n.mantissa == 0 && d == 0) return;
+        if (significant < 19) {
+            n.mantissa = n.mantissa * 10 + d;
+            ++significant;
+        } else {
+            ++n.scale;
+            if (d != 0) n.exact = false;
+        }
     };
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t mantissa_digits = digits();
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        mantissa_digits += digits();
-    }
-    if (mantissa_digits == 0) return 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) n.negative = text[i++] == '-';
+    std::size_t digits = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i, ++digits) digit(text[i], false);
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && is_digit(text[i]); ++i, ++digits) digit(text[i], true);
+    if (digits == 0) return n;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        if (digits() == 0) return 0;
+        bool negative = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+        std::int64_t exponent = 0;
+        std::size_t exponent_digits = 0;
+        for (; i < text.size() && is_digit(text[i]); ++i, ++exponent_digits)
+            if (exponent < 1'000'000) exponent = exponent * 10 + (text[i] - '0');
+        if (exponent_digits == 0) return n;
+        n.scale += negative ? -exponent : exponent;
     }
-    return i;
+    n.valid = i == text.size();
+    return n;
+}
+
+// Powers of ten that a double holds exactly.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The double nearest to the number. A mantissa below 2^53 and a power of
+// ten up to 10^22 are both exact, so one multiplication or division rounds
+// correctly; anything else goes through the C library's exact conversion.
+double nearest_double(const ScannedNumber& n, std::string_view text) {
+    if (n.mantissa == 0) return n.negative ? -0.0 : 0.0;
+    if (n.exact && n.mantissa < (std::uint64_t{1} << 53) && n.scale >= -22 && n.scale <= 22) {
+        double value = static_cast<double>(n.mantissa);
+        if (n.scale >= 0) {
+            value *= exact_powers_of_ten[n.scale];
+        } else {
+            value /= exact_powers_of_ten[-n.scale];
+        }
+        return n.negative ? -value : value;
+    }
+    const std::string terminated(text);
+    return std::strtod(terminated.c_str(), nullptr);
 }
 
 // Half-way between the largest float and 2^128: from here on (ties go to
@@ -64,9 +111,9 @@ std::string decimal_text(const DecimalDigits& d) {
 }  // namespace
 
 DecimalRead read_decimal(std::string_view text, float& value) {
-    if (text.empty() || number_end(text) != text.size()) return DecimalRead::not_a_number;
-    const std::string terminated(text);
-    const double wide = std::strtod(terminated.c_str(), nullptr);
+    const ScannedNumber scanned = scan(text);
+    if (!scanned.valid) return DecimalRead::not_a_number;
+    const double wide = nearest_double(scanned, text);
     if (wide >= float_overflow || wide <= -float_overflow) return DecimalRead::too_large;
     value = static_cast<float>(wide);
     return DecimalRead::ok;

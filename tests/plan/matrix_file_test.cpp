@@ -67,6 +67,44 @@ TEST(DecimalNumber, ReadsTheDecimalFormsExactlyAsTheDeckDoes) {
         ASSERT_EQ(read_decimal(text, value), DecimalRead::ok) << text;
         EXPECT_EQ(bits(value), bits(deck_real(text))) << text;
     }
+    // 2^24 + 1 lies half-way between two floats: written with powers of
+    // ten, any inexact step on the way to double tips it to a neighbour.
+    for (int k = 1; k <= 22; ++k) {
+        for (const std::string& text : {"16777217" + std::string(static_cast<std::size_t>(k), '0') + "e-" +
+                                            std::to_string(k),
+                                        "0." + std::string(static_cast<std::size_t>(k), '0') + "16777217e" +
+                                            std::to_string(k + 8)}) {
+            float value = -777.0f;
+            ASSERT_EQ(read_decimal(text, value), DecimalRead::ok) << text;
+            EXPECT_EQ(value, 16777216.0f) << text;
+        }
+    }
+
+    // Generated numbers of up to 24 digits and exponents to +-40, within
+    // and beyond the range that a double multiplication converts exactly.
+    std::uint64_t seed = 12345;
+    auto next = [&seed](std::uint64_t n) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (seed >> 33) % n;
+    };
+    for (int k = 0; k < 20000; ++k) {
+        std::string text = next(4) == 0 ? "-" : "";
+        const std::uint64_t digits = 1 + next(24);
+        const std::uint64_t point = next(digits + 1);
+        for (std::uint64_t d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            text += static_cast<char>('0' + next(10));
+        }
+        if (next(2) == 0) text += "e" + std::to_string(static_cast<int>(next(81)) - 40);
+        float value = -777.0f;
+        if (read_decimal(text, value) == DecimalRead::too_large) {
+            // The deck refuses what overflows single precision too.
+            ASSERT_NE(failure_of([&] { deck_real(text); }), "<no failure>") << text;
+            continue;
+        }
+        ASSERT_EQ(bits(value), bits(deck_real(text))) << text;
+    }
+
     float v = 0.0f;
     read_decimal("1.0000000596046447753906250001", v);
     EXPECT_EQ(v, 1.0f);
