@@ -36,9 +36,7 @@ public:
         : in_(input),
           m_(matrix),
           buffer_(new char[longest_line + 1]),
-          condition_lines_(static_cast<std::size_t>(CaseMatrix::maxcond) * CaseMatrix::maxset *
-                           CaseMatrix::maxgroup),
-          set_tags_(static_cast<std::size_t>(CaseMatrix::maxset) * CaseMatrix::maxgroup) {}
+          sets_seen_(static_cast<std::size_t>(CaseMatrix::maxset) * CaseMatrix::maxgroup) {}
 
     void read() {
         in_.set_step("the case matrix");
@@ -142,14 +140,14 @@ private:
 
         // Conditions of one run differ only in their speed tags.
         const std::int32_t tenths = speed_tenths(knots);
-        TagSet& tags = set_tags_[static_cast<std::size_t>(CaseMatrix::set_cell(set, g))];
-        if (tags.test(static_cast<std::size_t>(tenths))) {
-            std::int32_t j = 1;
-            while (speed_tenths(m_.speedm(j, set, g)) != tenths) ++j;
-            fail_name_used("r" + heel_tag(heel) + speed_tag(knots) + set_label(set),
-                           condition_lines_[cell(j, set, g)]);
+        SetSeen& seen = set_seen(set, g);
+        if (seen.tags.test(static_cast<std::size_t>(tenths))) {
+            std::size_t j = 0;
+            while (speed_tenths(m_.speedm(static_cast<std::int32_t>(j) + 1, set, g)) != tenths) ++j;
+            fail_name_used("r" + heel_tag(heel) + speed_tag(knots) + set_label(set), seen.lines[j]);
         }
-        tags.set(static_cast<std::size_t>(tenths));
+        seen.tags.set(static_cast<std::size_t>(tenths));
+        seen.lines.push_back(in_.line_number());
 
         m_.ncond(set, g) = c;
         m_.nset[g - 1] = std::max(m_.nset[g - 1], set);
@@ -157,7 +155,6 @@ private:
         m_.yawm(c, set, g) = yaw;
         m_.dkeelm(c, set, g) = dkeel;
         m_.drudrm(c, set, g) = drudr;
-        condition_lines_[cell(c, set, g)] = in_.line_number();
     }
 
     // The group of this heel, opened when the heel is new.
@@ -197,8 +194,9 @@ private:
                 std::int64_t line = std::numeric_limits<std::int64_t>::max();
                 std::int32_t later = 0;
                 for (std::int32_t s = missing + 1; s <= m_.nset[g - 1]; ++s) {
-                    if (m_.ncond(s, g) == 0 || condition_lines_[cell(1, s, g)] >= line) continue;
-                    line = condition_lines_[cell(1, s, g)];
+                    const std::vector<std::int64_t>& lines = set_seen(s, g).lines;
+                    if (lines.empty() || lines.front() >= line) continue;
+                    line = lines.front();
                     later = s;
                 }
                 fail_at(line, "set " + std::to_string(later) + " at heel " + shortest_decimal(m_.heelg[g - 1]) +
@@ -234,8 +232,16 @@ private:
                                      std::to_string(earlier_line));
     }
 
-    static std::size_t cell(std::int32_t c, std::int32_t s, std::int32_t g) {
-        return static_cast<std::size_t>(CaseMatrix::cond_cell(c, s, g));
+    struct SetSeen {
+        TagSet tags;                      // the speed tags the set uses so far
+        std::vector<std::int64_t> lines;  // where its conditions were read
+    };
+
+    SetSeen& set_seen(std::int32_t s, std::int32_t g) {
+        return sets_seen_[static_cast<std::size_t>(CaseMatrix::set_cell(s, g))];
+    }
+    const SetSeen& set_seen(std::int32_t s, std::int32_t g) const {
+        return sets_seen_[static_cast<std::size_t>(CaseMatrix::set_cell(s, g))];
     }
 
     static std::string field_name(std::size_t index) {
@@ -259,14 +265,12 @@ private:
     std::string_view line_;
     std::vector<std::string> fields_;
     std::int32_t groups_ = 0;
-    // Where each group, condition and upright speed was read, for the
-    // diagnostics that point back to an earlier line.
+    // Where each group and upright speed was read, and the speed tags in
+    // use, for the checks and the diagnostics that point back to a line.
     std::int64_t group_lines_[CaseMatrix::maxgroup] = {};
-    std::vector<std::int64_t> condition_lines_;
     std::int64_t upright_lines_[CaseMatrix::maxcond] = {};
-    // The speed tags each set and the upright list use so far.
-    std::vector<TagSet> set_tags_;
     TagSet upright_tags_;
+    std::vector<SetSeen> sets_seen_;
 };
 
 }  // namespace
