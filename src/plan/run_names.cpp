@@ -35,8 +35,15 @@ bool heel_tag_fits(float heel) {
 }
 
 std::string speed_tag(float knots) {
+    const std::int32_t tenths = speed_tenths(knots);
+    if (tenths >= 0 && tenths <= 999) {
+        // Every condition has a tag; the usual ones need no record engine.
+        const char digits[3] = {static_cast<char>('0' + tenths / 100), static_cast<char>('0' + tenths / 10 % 10),
+                                static_cast<char>('0' + tenths % 10)};
+        return std::string(digits, 3);
+    }
     FixedText<3> tag;
-    write_field(tag.data(), tag.length, "(i3.3)", {speed_tenths(knots)});
+    write_field(tag.data(), tag.length, "(i3.3)", {tenths});
     return std::string(tag.view());
 }
 
