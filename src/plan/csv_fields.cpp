@@ -8,50 +8,49 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-CsvSplit split_csv_line(std::string_view line, std::vector<std::string>& fields) {
-    std::size_t count = 0;
+bool CsvLine::fail(std::string_view problem) {
+    bad_field_ = fields_.size();
+    problem_ = problem;
+    return false;
+}
+
+bool CsvLine::split(std::string_view line) {
+    fields_.clear();
+    unquoted_.clear();
+    // Quoted fields are never longer than the line: the copies never move.
+    unquoted_.reserve(line.size());
     std::size_t i = 0;
     while (true) {
-        if (fields.size() <= count) fields.emplace_back();
-        std::string& field = fields[count];
-        field.clear();
         while (i < line.size() && is_blank(line[i])) ++i;
         if (i < line.size() && line[i] == '"') {
+            const std::size_t start = unquoted_.size();
             ++i;
             while (true) {
-                if (i == line.size()) {
-                    fields.resize(count + 1);
-                    return {false, count, "the closing quote is missing"};
-                }
+                if (i == line.size()) return fail("the closing quote is missing");
                 if (line[i] == '"') {
                     if (i + 1 < line.size() && line[i + 1] == '"') {
-                        field += '"';
+                        unquoted_ += '"';
                         i += 2;
                         continue;
                     }
                     ++i;
                     break;
                 }
-                field += line[i++];
+                unquoted_ += line[i++];
             }
             while (i < line.size() && is_blank(line[i])) ++i;
-            if (i < line.size() && line[i] != ',') {
-                fields.resize(count + 1);
-                return {false, count, "text after the closing quote"};
-            }
+            if (i < line.size() && line[i] != ',') return fail("text after the closing quote");
+            fields_.push_back(std::string_view(unquoted_).substr(start));
         } else {
             const std::size_t start = i;
             while (i < line.size() && line[i] != ',') ++i;
             std::size_t end = i;
             while (end > start && is_blank(line[end - 1])) --end;
-            field.assign(line.substr(start, end - start));
+            fields_.push_back(line.substr(start, end - start));
         }
-        ++count;
-        if (i == line.size()) break;
+        if (i == line.size()) return true;
         ++i;  // the comma
     }
-    fields.resize(count);
-    return {};
 }
 
 }  // namespace casegen

@@ -10,14 +10,25 @@
 
 namespace casegen {
 
-struct CsvSplit {
-    bool ok = true;
-    // When not ok: the field (0-based) at fault and what is wrong with it.
-    std::size_t bad_field = 0;
-    std::string_view problem;
-};
+class CsvLine {
+public:
+    // Splits `line` (without its line end). The fields view `line`, or this
+    // object's own copy of a quoted field: both must outlive their use.
+    // False when a quote is not closed or text follows a closing quote;
+    // bad_field() and problem() then say where and what.
+    bool split(std::string_view line);
 
-// Splits `line` (without its line end) into `fields`, reusing their storage.
-CsvSplit split_csv_line(std::string_view line, std::vector<std::string>& fields);
+    const std::vector<std::string_view>& fields() const { return fields_; }
+    std::size_t bad_field() const { return bad_field_; }
+    std::string_view problem() const { return problem_; }
+
+private:
+    bool fail(std::string_view problem);
+
+    std::vector<std::string_view> fields_;
+    std::string unquoted_;  // quoted fields without their quotes
+    std::size_t bad_field_ = 0;
+    std::string_view problem_;
+};
 
 }  // namespace casegen

@@ -75,24 +75,25 @@ private:
     }
 
     void split_fields() {
-        const CsvSplit split = split_csv_line(line_, fields_);
-        if (!split.ok) fail(field_name(split.bad_field) + ": " + std::string(split.problem));
+        if (!csv_.split(line_)) fail(field_name(csv_.bad_field()) + ": " + std::string(csv_.problem()));
     }
+
+    const std::vector<std::string_view>& fields() const { return csv_.fields(); }
 
     void read_header() {
         split_fields();
-        bool matches = fields_.size() == column_count;
-        for (std::size_t c = 0; matches && c < column_count; ++c) matches = fields_[c] == column_names[c];
+        bool matches = fields().size() == column_count;
+        for (std::size_t c = 0; matches && c < column_count; ++c) matches = fields()[c] == column_names[c];
         if (!matches)
             fail("the header line must be " + std::string(header_line) + ", not \"" + printable(line_) + "\"");
     }
 
     void read_condition_line() {
         split_fields();
-        if (fields_.size() != column_count)
-            fail(std::to_string(fields_.size()) + (fields_.size() == 1 ? " field" : " fields") +
+        if (fields().size() != column_count)
+            fail(std::to_string(fields().size()) + (fields().size() == 1 ? " field" : " fields") +
                  " where a line holds 6: " + std::string(header_line));
-        if (fields_[heel_column] == upright_word) {
+        if (fields()[heel_column] == upright_word) {
             read_upright_speed();
         } else {
             read_condition();
@@ -206,7 +207,7 @@ private:
     }
 
     float number(Column c) {
-        const std::string& text = fields_[c];
+        const std::string_view text = fields()[c];
         if (text.empty()) fail_field(c, "a number is needed");
         float value = 0.0f;
         switch (read_decimal(text, value)) {
@@ -224,7 +225,7 @@ private:
     }
 
     void require_empty(Column c) {
-        if (!fields_[c].empty()) fail_field(c, "must be empty on an upright line");
+        if (!fields()[c].empty()) fail_field(c, "must be empty on an upright line");
     }
 
     [[noreturn]] void fail_name_used(const std::string& name, std::int64_t earlier_line) const {
@@ -250,7 +251,7 @@ private:
     }
 
     [[noreturn]] void fail_field(Column c, const std::string& what) const {
-        fail(field_name(c) + " \"" + printable(fields_[c]) + "\": " + what);
+        fail(field_name(c) + " \"" + printable(fields()[c]) + "\": " + what);
     }
 
     [[noreturn]] void fail(const std::string& what) const { fail_at(in_.line_number(), what); }
@@ -263,7 +264,7 @@ private:
     CaseMatrix& m_;
     std::unique_ptr<char[]> buffer_;
     std::string_view line_;
-    std::vector<std::string> fields_;
+    CsvLine csv_;
     std::int32_t groups_ = 0;
     // Where each group and upright speed was read, and the speed tags in
     // use, for the checks and the diagnostics that point back to a line.
