@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks: the record engine beside snprintf, and the
-# whole program beside a process that only starts and exits.
+# Builds and runs the benchmarks: the record engine beside snprintf, the whole
+# program beside a process that only starts and exits, and the largest case
+# matrix beside a program that only writes the same files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
@@ -8,3 +9,4 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench -j"$(nproc)" >/dev/null
 build/bench/bench/record_engine_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 build/bench/bench/whole_program_bench build/bench/src/casegen build/bench/bench/start_and_exit examples/study-a.deck 500
+build/bench/bench/largest_matrix_bench build/bench/src/casegen build/bench/bench/write_only examples/study-a.deck 11
