@@ -39,6 +39,7 @@ TEST(MatrixFileRunSet, StudyCWithUprightSpeedsKeelAndFrud) {
 
 TEST(MatrixFileRunSet, BuiltInMatrixWrittenAndReadBackGivesTheSameFiles) {
     const std::string printed = format_matrix(*built_in_matrix());
+    EXPECT_EQ(printed, read_file(source_path("tests/e2e/golden/built-in-matrix.csv")));
     for (const auto& [deck, golden] : {std::pair{"examples/study-a.deck", "tests/e2e/golden/study-a"},
                                        std::pair{"examples/study-b.deck", "tests/e2e/golden/study-b"}}) {
         ScratchDir dir;
