@@ -1,13 +1,28 @@
 #!/usr/bin/env bash
 # Builds casegen and runs it on the example deck; the run set lands in
-# example-run/ (replaced on every call).
+# example-run/ (replaced on every call). Needs only a C++ compiler, CMake and
+# make, and installs those when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup-deps.sh
+
+packages=(g++ cmake make)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    if [[ $(id -u) -ne 0 ]]; then
+        echo "run-example: missing packages: ${missing[*]} (run as root to install them)" >&2
+        exit 1
+    fi
+    echo "run-example: installing ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
 cmake --preset release >/dev/null
 cmake --build --preset release --target casegen -j"$(nproc)" >/dev/null
 mkdir -p example-run
-cd example-run
-../build/release/src/casegen < ../examples/study-a.deck
-echo "casegen wrote $(ls | wc -l) files into example-run/:"
-ls
+build/release/src/casegen -C example-run examples/study-a.deck
+echo "casegen wrote $(ls example-run | wc -l) files into example-run/:"
+ls example-run

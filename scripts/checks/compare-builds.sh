@@ -5,7 +5,8 @@
 # text lines) and on case matrix files made here (heels other than 0, 10 and
 # 20, odd speeds and angles, other component sets, broken files), each in a
 # fresh directory, and their exit status, standard error and every file they
-# write must agree byte for byte.
+# write must agree byte for byte; so must the report and the warnings of a
+# deck check (--check) on each.
 #   CASEGEN_RELEASE_DIR  64-bit build (default build/release)
 #   CASEGEN_X86_DIR      32-bit build (default build/x86), run under qemu-i386
 set -euo pipefail
@@ -125,7 +126,6 @@ header=heel,set,speed,yaw,dkeel,drudr
     echo "$header"
     echo "upright,,6,,,"
     echo "upright,,0.05,,,"
-    set=1
     for heel in 1 2.5 5 7.5 12.25 15 22.5 30 33.3 45 57.2957795 60 75 80 85 89.4 98.6 -0.4 3.5 \
         17.77 42 66.6 71.5 50.5 36.87; do
         echo "$heel,1,0,0,0,0"
@@ -156,9 +156,20 @@ run() {  # out-dir deck program...
     echo "$status" >"$out/status"
 }
 
+# The deck check of one program on one deck: its report, warnings and status.
+check() {  # out-dir deck program...
+    local out=$1 deck=$2
+    shift 2
+    mkdir -p "$out"
+    local status=0
+    "$@" --check <"$deck" >"$out/stdout" 2>"$out/stderr" || status=$?
+    echo "$status" >"$out/status"
+}
+
 compared=0
 differing=0
-# Runs both programs with the same deck and options and compares.
+# Runs both programs on one deck with the same options, writing and
+# checking, and compares what they did.
 compare() {  # name deck options...
     local name=$1 deck=$2
     shift 2
@@ -166,6 +177,14 @@ compare() {  # name deck options...
     run "$work/32" "$deck" "$emulator" "$program32" "$@"
     if ! diff -r "$work/64" "$work/32" >"$work/diff" 2>&1; then
         echo "compare-builds: $name: the 32-bit program differs:"
+        head -20 "$work/diff"
+        differing=$((differing + 1))
+    fi
+    rm -rf "$work/64" "$work/32"
+    check "$work/64" "$deck" "$program64" "$@"
+    check "$work/32" "$deck" "$emulator" "$program32" "$@"
+    if ! diff -r "$work/64" "$work/32" >"$work/diff" 2>&1; then
+        echo "compare-builds: $name: the 32-bit deck check differs:"
         head -20 "$work/diff"
         differing=$((differing + 1))
     fi

@@ -20,8 +20,8 @@ void store_network_names(CConst& c, const NetworkNames& n) {
     c.netfs = n.surf;
 }
 
-// What sets this run apart goes into the store; everything else is the
-// deck's or the defaults'.
+}  // namespace
+
 void store_run(Store& store, const PlannedRun& run, const TextField& deck_restart) {
     IConst& i = store.iconst;
     RConst& r = store.rconst;
@@ -45,8 +45,6 @@ void store_run(Store& store, const PlannedRun& run, const TextField& deck_restar
     store.lconst = run.components;
 }
 
-}  // namespace
-
 void write_run_set(Store& store, const RunPlan& plan) {
     const TextField deck_restart = store.cconst.rstdir;
     start_job_list();
@@ -61,10 +59,11 @@ void write_run_set(Store& store, const RunPlan& plan) {
     }
 }
 
-void run_casegen(Store& store, const CaseMatrix& matrix, FreeFormReader& deck, const LConst& flags) {
+RunPlan run_casegen(Store& store, const CaseMatrix& matrix, FreeFormReader& deck, const LConst& flags) {
     read_setup_deck(store, deck, flags);
-    const RunPlan plan = plan_runs(matrix, store.lconst);
+    RunPlan plan = plan_runs(matrix, store.lconst);
     write_run_set(store, plan);
+    return plan;
 }
 
 }  // namespace casegen

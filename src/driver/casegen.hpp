@@ -9,13 +9,20 @@
 
 namespace casegen {
 
+// What sets this run apart goes into the store: its modes, conditions,
+// dataset directory, restart directory (the deck's, or none for a
+// follow-up) and component flags. Everything else is the deck's or the
+// defaults'.
+void store_run(Store& store, const PlannedRun& run, const TextField& deck_restart);
+
 // Writes the run set of `plan` with the deck already in the store: the job
 // list, then per run its case input file, collection file and job line.
 // Throws Failure when a file fails.
 void write_run_set(Store& store, const RunPlan& plan);
 
-// The whole program run; throws Failure when a read or a file fails.
-void run_casegen(Store& store, const CaseMatrix& matrix, FreeFormReader& deck,
+// The whole program run; returns the plan it wrote. Throws Failure when a
+// read or a file fails.
+RunPlan run_casegen(Store& store, const CaseMatrix& matrix, FreeFormReader& deck,
                  const LConst& flags);
 
 }  // namespace casegen

@@ -1,14 +1,13 @@
-// casegen: reads the setup deck from standard input and writes, in the
-// current directory, every run's <run>.dat and <run>.clt and the job list
-// sample.qjob. Command-line arguments are ignored.
-#include <unistd.h>
-
+// casegen [OPTION]... [DECK]: reads the setup deck and writes every run's
+// <run>.dat and <run>.clt and the job list sample.qjob; see casegen --help.
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <string_view>
+#include <vector>
 
-#include "driver/casegen.hpp"
-#include "driver/setup_deck.hpp"
+#include "driver/command.hpp"
+#include "driver/command_line.hpp"
 #include "textrec/failure.hpp"
 
 namespace {
@@ -24,21 +23,21 @@ int report(const char* message) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const casegen::CommandLine command = casegen::parse_command_line(args);
+    if (!command.error.empty()) {
+        std::fprintf(stderr, "%s\n", casegen::usage_line(command.error).c_str());
+        return 2;
+    }
     // A job list or run file that is a pipe without a reader must fail like
     // any write, not end the program silently.
     std::signal(SIGPIPE, SIG_IGN);
-    if (::isatty(STDIN_FILENO) == 1)
-        std::fputs("casegen: reading the setup deck from standard input\n", stderr);
     try {
-        casegen::setmat(matrix);
-        casegen::LineInput input = casegen::LineInput::from_fd(STDIN_FILENO, "standard input");
-        casegen::FreeFormReader deck(input);
-        casegen::run_casegen(store, matrix, deck, casegen::fixed_component_flags);
+        return casegen::run_command(command.options, matrix, store);
     } catch (const casegen::Failure& failure) {
         return report(failure.what());
     } catch (const std::exception& error) {
         return report(error.what());
     }
-    return 0;
 }

@@ -1,3 +1,4 @@
+#include "outdat/record_templates.hpp"
 #include "outdat/sail_cosine.hpp"
 #include "outdat/sections.hpp"
 
@@ -33,7 +34,7 @@ void general_controls(OutputFile& file, const Store& store) {
     file.write("(a)", {"    tolsnk    toltrm    omegas    omegat     xlams     xlamt"});
     file.write("(2f10.6,2f10.3,2f10.2)", {r.tolsnk, r.toltrm, r.omegas, r.omegat, r.xlams, r.xlamt});
     file.write("(a)", {"    xcsail    ycsail    zcsail     wcrew    crewmn    crewmx"});
-    file.write("(3f10.4,f10.2,2f10.4)",
+    file.write(records::sail_centre,
                {r.xcsail, heeled_sail_centre_y(r.ycsail0, r.heel(1)), r.zcsail, 0.0f, 0.0f, 0.0f});
     file.write("(a)", {"sail force model filename"});
     file.write("(a)", {"none"});

@@ -1,7 +1,8 @@
-#include <algorithm>
 #include <span>
 #include <string>
 
+#include "outdat/deck_fields.hpp"
+#include "outdat/record_templates.hpp"
 #include "outdat/sections.hpp"
 
 namespace casegen::sections {
@@ -35,20 +36,13 @@ void iteration_and_dataset(OutputFile& file, const Store& store, const TextField
     file.write("(a)", {"quorin dataset directory"});
     file.write("(a)", {c.datdir.trimmed()});
     file.write("(a)", {"quorin restart directory"});
-    // The restart record joins the restart directory and the dataset
-    // directory from its third character ("../r10a00" gives "/r10a00").
-    std::string_view restart = c.rstdir.trimmed();
-    std::string_view dataset = c.datdir.trimmed();
-    if (restart == "none") {
-        file.write("(a)", {"none"});
-    } else {
-        file.write("(2a)", {restart, dataset.substr(std::min<std::size_t>(2, dataset.size()))});
-    }
+    const std::string restart = restart_record(c);
+    file.write("(a)", {std::string_view(restart)});
     file.write("(a)", {"quorin dataset filename and quorin restart filename and .."});
     file.write("(a)", {"     speed      heel       yaw     dkeel     drudr      sink      trim"});
     for (std::int32_t j = 1; j <= listed_conditions(store); ++j) {
         file.write("(a)", {c.cndnam(j).trimmed()});
-        file.write("(7f10.5)", {r.speed(j), r.heel(j), r.yaw(j), r.dkeel(j), r.drudr(j), r.sink(j), r.trim(j)});
+        file.write(records::condition, {r.speed(j), r.heel(j), r.yaw(j), r.dkeel(j), r.drudr(j), r.sink(j), r.trim(j)});
     }
 }
 

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "outdat/record_templates.hpp"
 #include "outdat/sections.hpp"
 
 namespace casegen::sections {
@@ -18,11 +19,11 @@ bool pair_given(float a, float b) { return a > threshold && b > threshold; }
 void write_three_aux(OutputFile& file, const char* comp, std::int32_t icmp, std::int32_t imax,
                      std::int32_t jmax, float aux1, float aux2, float aux3) {
     if (magnitude_given(aux3)) {
-        file.write("(a4,1x,i5,2i5,3f10.5)", {comp, icmp, imax, jmax, aux1, aux2, aux3});
+        file.write(records::component_three_aux, {comp, icmp, imax, jmax, aux1, aux2, aux3});
     } else if (pair_given(aux1, aux2)) {
-        file.write("(a4,1x,i5,2i5,2f10.5)", {comp, icmp, imax, jmax, aux1, aux2});
+        file.write(records::component_two_aux, {comp, icmp, imax, jmax, aux1, aux2});
     } else {
-        file.write("(a4,1x,i5,2i5)", {comp, icmp, imax, jmax});
+        file.write(records::component_sizes, {comp, icmp, imax, jmax});
     }
 }
 
@@ -44,7 +45,7 @@ void network(OutputFile& file, const Store& store) {
 
     if (present.lhull) {
         file.write("(a)", {c.nethl.trimmed()});
-        file.write("(a4,1x,i5,2i5,2f10.5,4f10.5)", {"hull", component(i.icmphl), i.imaxhl, i.jmaxhl, r.hlaux1,
+        file.write(records::hull_component, {"hull", component(i.icmphl), i.imaxhl, i.jmaxhl, r.hlaux1,
                                                       r.hlaux2, 0.625f, 0.625f, 1.1f, 1.1f});
     }
     if (present.lkeel) {
@@ -53,14 +54,14 @@ void network(OutputFile& file, const Store& store) {
     }
     if (present.lbulb) {
         file.write("(a)", {c.netbl.trimmed()});
-        file.write("(a4,1x,i5,7i5)", {"bulb", component(i.icmpbl), i.ibulb1, i.ibulb2, i.ibulb3, i.ibulb4,
+        file.write(records::bulb_component, {"bulb", component(i.icmpbl), i.ibulb1, i.ibulb2, i.ibulb3, i.ibulb4,
                                       i.ibulb5});
     }
     if (present.lfrud) {
         file.write("(a)", {c.netfr.trimmed()});
         std::int32_t icmp = component(i.icmpfr);
         if (magnitude_given(r.fraux4)) {
-            file.write("(a4,1x,i5,2i5,4f10.5)",
+            file.write(records::component_four_aux,
                        {"frud", icmp, i.imaxfr, i.jmaxfr, r.fraux1, r.fraux2, r.fraux3, r.fraux4});
         } else {
             write_three_aux(file, "frud", icmp, i.imaxfr, i.jmaxfr, r.fraux1, r.fraux2, r.fraux3);
@@ -72,11 +73,11 @@ void network(OutputFile& file, const Store& store) {
     }
     if (present.lwing) {
         file.write("(a)", {c.netwg.trimmed()});
-        file.write("(a4,1x,i5,2i5)", {"wing", component(i.icmpwg), i.imaxwg, i.jmaxwg});
+        file.write(records::component_sizes, {"wing", component(i.icmpwg), i.imaxwg, i.jmaxwg});
     }
     if (present.lsurf) {
         file.write("(a)", {c.netfs.trimmed()});
-        file.write("(a4,1x,i5,2i5)", {"surf", 0, i.imaxfs, i.jmaxfs});
+        file.write(records::component_sizes, {"surf", 0, i.imaxfs, i.jmaxfs});
     }
 }
 

@@ -1,3 +1,4 @@
+#include "outdat/record_templates.hpp"
 #include "outdat/sections.hpp"
 
 namespace casegen::sections {
@@ -24,7 +25,7 @@ void weights_and_stripping(OutputFile& file, const Store& store) {
     file.write("(a)", {"comp            wght     xwght     ywght     zwght      xmin      xmax"});
     // Only the crew has a range, and its xmin and xmax are its own xwght;
     // the other records end after zwght.
-    constexpr RecordTemplate weight = "(a4,6x,f10.1,5f10.4)";
+    const RecordTemplate& weight = records::weight;
     file.write(weight, {"mwlt", r.mwlt.wght, r.mwlt.xwght, r.mwlt.ywght, r.mwlt.zwght});
     file.write(weight, {"crew", r.crew.wght, r.crew.xwght, r.crew.ywght, r.crew.zwght, r.crew.xwght,
                         r.crew.xwght});

@@ -194,6 +194,9 @@ private:
     LineInput& in_;
 };
 
+// How much of a dropped text a note keeps.
+constexpr std::size_t note_text_limit = 40;
+
 std::string quoted(std::string_view text) {
     std::string out = "\"";
     out += printable(text);
@@ -212,13 +215,35 @@ void FreeFormReader::take_line(std::string_view step) {
     if (!in_.next_line()) fail_input(in_.name(), in_.line_number() + 1, "end of input", step);
 }
 
-void FreeFormReader::skip_line(std::string_view step) { take_line(step); }
+void FreeFormReader::skip_line(std::string_view step, std::string* kept) {
+    take_line(step);
+    if (kept == nullptr) return;
+    char line[TextField::length];
+    kept->assign(line, in_.take(line, sizeof line));
+}
 
 void FreeFormReader::read_text(TextField& field, std::string_view step) {
     take_line(step);
     char line[TextField::length];
     std::size_t n = in_.take(line, sizeof line);
     field.assign(std::string_view(line, n));
+    if (n < sizeof line || in_.peek() < 0) return;
+    // Blanks beyond the 255th character are lost without harm; anything
+    // else means the text that reaches the files is not the whole line.
+    const std::int64_t line_number = in_.line_number();
+    std::int64_t beyond = 0;
+    bool visible = false;
+    std::string dropped;
+    in_.consume_while([&](char c) {
+        ++beyond;
+        visible = visible || c != ' ';
+        if (dropped.size() <= note_text_limit) dropped += c;
+        return true;
+    });
+    if (!visible) return;
+    ReadNote note{ReadNote::Kind::text_cut, line_number, printable(dropped, note_text_limit), ""};
+    note.filled = static_cast<std::int64_t>(n) + beyond;
+    notes_.push_back(std::move(note));
 }
 
 void FreeFormReader::read_values(std::span<const Target> targets, std::string_view step) {
@@ -226,6 +251,10 @@ void FreeFormReader::read_values(std::span<const Target> targets, std::string_vi
     ValueScanner scan(in_);
     bool separator = true;  // set at a line start and after a separating comma
     std::size_t next = 0;
+    bool ran_short = false;
+    bool comma_between_digits = false;
+    bool ran_on = false;  // the last value ran into the next item
+    std::string surplus;  // a repeat group's items beyond the last target
 
     auto store = [&](const Value& v, const Target& t) {
         if (t.kind == Target::Kind::real) {
@@ -239,22 +268,46 @@ void FreeFormReader::read_values(std::span<const Target> targets, std::string_vi
         }
     };
 
-    // An item no value form allows; the diagnostic shows its first characters.
-    auto unreadable = [&]() {
+    // The item at the cursor, as far as a diagnostic or a note shows it.
+    auto next_word = [&]() {
         std::string word;
         for (std::size_t k = 0; k < 24; ++k) {
             int w = in_.peek(k);
             if (ends_word(w)) break;
             word += static_cast<char>(w);
         }
-        fail("unreadable item " + quoted(word), step);
+        return word;
+    };
+
+    // An item no value form allows; the diagnostic shows its first characters.
+    auto unreadable = [&]() { fail("unreadable item " + quoted(next_word()), step); };
+
+    // A value ends where its form ends; whatever follows without a blank,
+    // comma or slash is read as the next item, which is rarely what was meant.
+    auto check_end_of_value = [&](const Value& v) {
+        int c = in_.peek();
+        ran_on = !ends_word(c);
+        if (ran_on) {
+            notes_.push_back({ReadNote::Kind::no_separator, in_.line_number(), printable(v.text),
+                              printable(next_word())});
+        } else if (c == ',' && !v.text.empty() && is_digit(v.text.back()) && is_digit(in_.peek(1))) {
+            comma_between_digits = true;
+        }
     };
 
     while (next < targets.size()) {
         int c = in_.peek();
         if (c < 0) {
+            if (!ran_short) {
+                ReadNote note{ReadNote::Kind::ran_short, in_.line_number(), "", ""};
+                note.filled = static_cast<std::int64_t>(next);
+                note.needed = static_cast<std::int64_t>(targets.size());
+                notes_.push_back(std::move(note));
+                ran_short = true;
+            }
             take_line(step);
             separator = true;
+            comma_between_digits = false;
             continue;
         }
         if (is_blank(c)) {
@@ -280,16 +333,20 @@ void FreeFormReader::read_values(std::span<const Target> targets, std::string_vi
                 in_.advance();
                 int after = in_.peek();
                 separator = false;
+                const std::int64_t left = static_cast<std::int64_t>(targets.size() - next);
                 if (ends_word(after)) {
                     // r*: r null values.
-                    next += static_cast<std::size_t>(
-                        std::min<std::int64_t>(repeat, static_cast<std::int64_t>(targets.size() - next)));
+                    if (repeat > left) surplus = printable(v.text) + "*";
+                    next += static_cast<std::size_t>(std::min(repeat, left));
+                    ran_on = false;
                     continue;
                 }
                 if (!ValueScanner::can_begin_value(after)) unreadable();
                 Value repeated;
                 scan.value(repeated);
                 for (std::int64_t k = 0; k < repeat && next < targets.size(); ++k) store(repeated, targets[next++]);
+                if (repeat > left) surplus = printable(v.text) + "*" + printable(repeated.text);
+                check_end_of_value(repeated);
                 continue;
             }
             scan.rest_of_number(v, n);
@@ -298,7 +355,26 @@ void FreeFormReader::read_values(std::span<const Target> targets, std::string_vi
         }
         store(v, targets[next++]);
         separator = false;
+        check_end_of_value(v);
     }
+
+    // What the targets did not take is dropped with the line.
+    in_.consume_while([](char b) { return is_blank(b) || b == ','; });
+    std::string rest;
+    for (std::size_t k = 0; k <= note_text_limit; ++k) {
+        int w = in_.peek(k);
+        if (w < 0) break;
+        rest += static_cast<char>(w);
+    }
+    // A slash there marks the rest as a remark; what a value ran into has
+    // its note already.
+    if (!rest.empty() && (rest.front() == '/' || ran_on)) rest.clear();
+    if (surplus.empty() && rest.empty()) return;
+    std::string left_over = surplus;
+    if (!rest.empty()) left_over += (left_over.empty() ? "" : " ") + printable(rest, note_text_limit);
+    ReadNote note{ReadNote::Kind::values_left_over, in_.line_number(), std::move(left_over), ""};
+    note.comma_between_digits = comma_between_digits;
+    notes_.push_back(std::move(note));
 }
 
 }  // namespace casegen

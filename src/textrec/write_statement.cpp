@@ -87,6 +87,20 @@ void render_records(std::string& out, const RecordTemplate& tmpl, std::span<cons
     out.push_back('\n');
 }
 
+std::string render_item(const RecordTemplate& tmpl, int index, const Item& item) {
+    std::int32_t scale = 0;
+    int data = 0;
+    for (int k = 0; k < tmpl.size(); ++k) {
+        const Descriptor& d = tmpl[k];
+        if (d.kind == EditKind::scale) scale = d.width;
+        if (!d.takes_item() || data++ < index) continue;
+        std::string field;
+        emit(field, 0, 0, d, scale, item);
+        return field;
+    }
+    throw std::logic_error("record template has no descriptor for the item");
+}
+
 void write_field(char* field, std::int32_t length, const RecordTemplate& tmpl,
                  std::initializer_list<Item> items) {
     std::string record;

@@ -39,6 +39,10 @@ inline void render_records(std::string& out, const RecordTemplate& tmpl,
     render_records(out, tmpl, std::span<const Item>(items.begin(), items.size()));
 }
 
+// The field that item `index` (counted from 0, within the template's first
+// pass) of a write statement gets: the very characters the record holds there.
+std::string render_item(const RecordTemplate& tmpl, int index, const Item& item);
+
 // Writes into a text field of `length` characters: blank-fills it, then
 // renders exactly one record into it from column 1 (no newline).
 void write_field(char* field, std::int32_t length, const RecordTemplate& tmpl,

@@ -15,14 +15,16 @@
 
 namespace casegen::testing {
 
-ProgramResult run_program_with_input_file(const std::filesystem::path& dir,
-                                          const std::filesystem::path& input) {
+ProgramResult run_program_with_args(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                                    const std::filesystem::path& input, const std::filesystem::path& output) {
     ScratchDir side;
     std::filesystem::path err = side / "stderr";
+    std::filesystem::path out = output.empty() ? side / "stdout" : output;
     std::vector<std::string> argv_text;
     std::istringstream emulator(CASEGEN_EMULATOR);
     for (std::string word; emulator >> word;) argv_text.push_back(word);
     argv_text.push_back(CASEGEN_EXE);
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -31,10 +33,12 @@ ProgramResult run_program_with_input_file(const std::filesystem::path& dir,
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         int in = ::open(input.c_str(), O_RDONLY);
-        int out = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
+        int standard_output = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int standard_error = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || standard_output < 0 || standard_error < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
         ::dup2(in, 0);
-        ::dup2(out, 2);
+        ::dup2(standard_output, 1);
+        ::dup2(standard_error, 2);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -43,8 +47,14 @@ ProgramResult run_program_with_input_file(const std::filesystem::path& dir,
     }
     ProgramResult result;
     result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (output.empty()) result.standard_output = read_file(out);
     result.standard_error = read_file(err);
     return result;
+}
+
+ProgramResult run_program_with_input_file(const std::filesystem::path& dir,
+                                          const std::filesystem::path& input) {
+    return run_program_with_args(dir, {}, input);
 }
 
 ProgramResult run_program(const std::filesystem::path& dir, const std::string& deck) {

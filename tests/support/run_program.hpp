@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "plan/case_matrix.hpp"
 #include "store/parameter_store.hpp"
@@ -15,6 +16,7 @@ namespace casegen::testing {
 
 struct ProgramResult {
     int exit_status = -1;
+    std::string standard_output;
     std::string standard_error;
 };
 
@@ -25,6 +27,12 @@ ProgramResult run_program(const std::filesystem::path& dir, const std::string& d
 // Same, with standard input taken from a file.
 ProgramResult run_program_with_input_file(const std::filesystem::path& dir,
                                           const std::filesystem::path& input);
+
+// Runs the built program in `dir` with the arguments `args`, standard input
+// from `input` and standard output into `output` (a scratch file when empty).
+ProgramResult run_program_with_args(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                                    const std::filesystem::path& input,
+                                    const std::filesystem::path& output = {});
 
 // Runs the driver in this process in `dir`. Returns "" on success, else the
 // failure's diagnostic line (without the "casegen: " prefix).

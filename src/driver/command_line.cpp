@@ -1,0 +1,222 @@
+#include "driver/command_line.hpp"
+
+#include <optional>
+
+#include "plan/matrix_file.hpp"
+#include "textrec/failure.hpp"
+
+namespace casegen {
+
+namespace {
+
+std::string quoted(std::string_view text) { return "\"" + printable(text) + "\""; }
+
+// A text for an "#SBATCH" line of a shell script: one line, no control
+// characters, something in it.
+bool fits_sbatch_line(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) return false;
+    }
+    return true;
+}
+
+class Parser {
+public:
+    explicit Parser(std::span<const std::string_view> args) : args_(args) {}
+
+    CommandLine parse() {
+        bool options_end = false;
+        bool have_deck = false;
+        bool have_components = false;
+        while (next_ < args_.size() && result_.error.empty()) {
+            std::string_view arg = args_[next_++];
+            if (options_end || arg == "-" || arg.size() < 2 || arg[0] != '-') {
+                if (have_deck) return fail("one deck only, but " + quoted(arg) + " follows " +
+                                           quoted(result_.options.deck.empty() ? "-" : result_.options.deck));
+                have_deck = true;
+                result_.options.deck = arg == "-" ? std::string() : std::string(arg);
+                continue;
+            }
+            if (arg == "--") {
+                options_end = true;
+                continue;
+            }
+            if (arg[1] == '-') {
+                long_option(arg.substr(2), have_components);
+            } else {
+                short_options(arg.substr(1));
+            }
+            // Help and version answer at once, whatever follows them.
+            if (result_.options.action == Action::help || result_.options.action == Action::version) {
+                return result_;
+            }
+        }
+        if (!result_.error.empty()) return result_;
+        Options& o = result_.options;
+        if (!o.slurm_options.empty() && !o.slurm) return fail("--slurm-option needs --slurm");
+        if (print_matrix_) {
+            if (have_deck || check_ || !o.matrix_file.empty() || !o.directory.empty() || have_components || o.slurm)
+                return fail("--print-matrix takes no deck and no other option");
+            o.action = Action::print_matrix;
+        } else if (check_) {
+            o.action = Action::check;
+        }
+        return result_;
+    }
+
+private:
+    CommandLine fail(std::string error) {
+        result_.error = std::move(error);
+        return result_;
+    }
+
+    // The value of an option that takes one: after "=", attached to a short
+    // option, or the next argument.
+    bool value(std::string_view option, std::string_view what, std::optional<std::string_view> attached,
+               std::string& out) {
+        std::string_view v;
+        if (attached) {
+            v = *attached;
+        } else if (next_ < args_.size()) {
+            v = args_[next_++];
+        } else {
+            fail("option " + std::string(option) + " needs " + std::string(what));
+            return false;
+        }
+        if (v.empty()) {
+            fail("option " + std::string(option) + " needs " + std::string(what) + ", not an empty text");
+            return false;
+        }
+        out = std::string(v);
+        return true;
+    }
+
+    void once(std::string_view option, std::string& field, std::string_view what,
+              std::optional<std::string_view> attached) {
+        if (!field.empty()) {
+            fail("option " + std::string(option) + " given twice");
+            return;
+        }
+        value(option, what, attached, field);
+    }
+
+    void long_option(std::string_view body, bool& have_components) {
+        std::optional<std::string_view> attached;
+        std::string_view name = body;
+        if (std::size_t eq = body.find('='); eq != std::string_view::npos) {
+            name = body.substr(0, eq);
+            attached = body.substr(eq + 1);
+        }
+        const std::string option = "--" + std::string(name);
+        Options& o = result_.options;
+        auto flag = [&](bool& field) {
+            if (attached) {
+                fail("option " + option + " takes no value");
+                return;
+            }
+            field = true;
+        };
+        if (name == "directory") {
+            once(option, o.directory, "a directory", attached);
+        } else if (name == "matrix") {
+            once(option, o.matrix_file, "a file", attached);
+        } else if (name == "components") {
+            std::string list;
+            if (have_components) {
+                fail("option " + option + " given twice");
+            } else if (value(option, "a component list", attached, list)) {
+                have_components = true;
+                std::string problem;
+                if (!parse_components(list, o.components, problem)) fail("option " + option + ": " + problem);
+            }
+        } else if (name == "slurm-option") {
+            std::string text;
+            if (!value(option, "a text", attached, text)) return;
+            if (!fits_sbatch_line(text)) {
+                fail("option " + option + " needs a text of one line without control characters, not " +
+                     quoted(text));
+                return;
+            }
+            o.slurm_options.push_back(std::move(text));
+        } else if (name == "check") {
+            flag(check_);
+        } else if (name == "print-matrix") {
+            flag(print_matrix_);
+        } else if (name == "slurm") {
+            flag(o.slurm);
+        } else if (name == "help" || name == "version") {
+            bool asked = false;
+            flag(asked);
+            if (asked) o.action = name == "help" ? Action::help : Action::version;
+        } else {
+            fail("unknown option " + quoted("--" + std::string(body)));
+        }
+    }
+
+    // A group of short options: -h, -C DIR, -CDIR, -m FILE, -mFILE.
+    void short_options(std::string_view group) {
+        Options& o = result_.options;
+        for (std::size_t k = 0; k < group.size() && result_.error.empty(); ++k) {
+            const char letter = group[k];
+            std::optional<std::string_view> attached;
+            if (k + 1 < group.size()) attached = group.substr(k + 1);
+            switch (letter) {
+            case 'h':
+                o.action = Action::help;
+                return;
+            case 'C':
+                once("-C", o.directory, "a directory", attached);
+                return;
+            case 'm':
+                once("-m", o.matrix_file, "a file", attached);
+                return;
+            default:
+                fail("unknown option " + quoted(std::string("-") + letter));
+                return;
+            }
+        }
+    }
+
+    std::span<const std::string_view> args_;
+    std::size_t next_ = 0;
+    CommandLine result_;
+    bool check_ = false;
+    bool print_matrix_ = false;
+};
+
+}  // namespace
+
+CommandLine parse_command_line(std::span<const std::string_view> args) { return Parser(args).parse(); }
+
+std::string usage_line(std::string_view error) {
+    return "casegen: " + std::string(error) + "; usage: casegen [OPTION]... [DECK] (casegen --help lists the options)";
+}
+
+std::string help_text() {
+    return R"(usage: casegen [OPTION]... [DECK]
+Writes the run set of the setup deck DECK: every run's solver input file
+<run>.dat and collection control file <run>.clt, and the job list
+sample.qjob. Without DECK, or with -, the deck is read from standard input.
+
+  -C, --directory=DIR     write the run set into DIR, which must exist
+                          (default: the current directory)
+      --check             read and check the deck, print it as read and the
+                          run plan, warn about doubtful lines; write no file
+  -m, --matrix=FILE       read the case matrix from FILE, not the built-in one
+      --print-matrix      print the built-in case matrix in that file's format
+      --components=LIST   the components present, a comma list out of
+                          hull,keel,bulb,wing,frud,rudr,surf
+                          (default: hull,keel,bulb,wing,rudr,surf)
+      --slurm             also write the cluster submission script sample.slurm
+      --slurm-option=TEXT add the line "#SBATCH TEXT" to it (repeatable)
+  -h, --help              print this help and exit
+      --version           print the name and version and exit
+
+Exit status: 0 when the run set is written (or the deck checks), 1 when a
+read or a write fails, 2 for a wrong command line.
+)";
+}
+
+}  // namespace casegen

@@ -1,0 +1,232 @@
+#include "driver/deck_check.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+
+#include "driver/casegen.hpp"
+#include "driver/defdat.hpp"
+#include "outdat/deck_fields.hpp"
+#include "textrec/failure.hpp"
+#include "textrec/free_form_reader.hpp"
+
+namespace casegen {
+
+namespace {
+
+std::string quoted(std::string_view text) { return "\"" + printable(text, 60) + "\""; }
+
+std::string number_text(Store& store, DeckValue value) {
+    DeckField field = deck_field(store, value);
+    if (field.integer != nullptr) return std::to_string(*field.integer);
+    // The shortest decimal that reads back as the same single-precision value.
+    char digits[32];
+    auto end = std::to_chars(digits, digits + sizeof digits, *field.real).ptr;
+    return std::string(digits, end);
+}
+
+// A value's name in a warning; the weight fields by their item.
+std::string value_label(DeckValue value) {
+    std::string item;
+    switch (value) {
+    case DeckValue::crew_wght:
+    case DeckValue::crew_xwght:
+    case DeckValue::crew_ywght: item = "crew "; break;
+    case DeckValue::sail_wght:
+    case DeckValue::sail_xwght:
+    case DeckValue::sail_ywght: item = "sail "; break;
+    case DeckValue::ball_wght:
+    case DeckValue::ball_xwght:
+    case DeckValue::ball_ywght: item = "ball "; break;
+    default: break;
+    }
+    return item + std::string(field_name(value));
+}
+
+std::string values_count(std::size_t n) { return std::to_string(n) + (n == 1 ? " value" : " values"); }
+
+bool is_blank_text(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// "None", " none", "NONE ": meant as none, but only "none" from the first
+// column is.
+bool looks_like_none(std::string_view text) {
+    while (!text.empty() && is_blank_text(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_blank_text(text.back())) text.remove_suffix(1);
+    if (text.size() != 4) return false;
+    for (std::size_t k = 0; k < 4; ++k) {
+        char c = text[k];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != "none"[k]) return false;
+    }
+    return true;
+}
+
+class Checker {
+public:
+    Checker(DeckCheck& check, Store& store) : check_(check), store_(store) {}
+
+    void reading_notes(const std::vector<ReadNote>& notes) {
+        for (const ReadNote& note : notes) {
+            const ReadDeckLine& line = line_of_input(note.line);
+            switch (note.kind) {
+            case ReadNote::Kind::values_left_over:
+                warn(note.line, quoted(note.text) + " is left over after the " + values_count(line.values.size()) +
+                                    " of " + about(line) + " and ignored" +
+                                    (note.comma_between_digits
+                                         ? "; a comma between digits separates two values, it is no decimal point"
+                                         : "; is a line missing or out of place above?"));
+                break;
+            case ReadNote::Kind::ran_short:
+                warn(note.line, about(line) + " has " +
+                                    (note.filled == 0 ? std::string("none") : std::to_string(note.filled)) +
+                                    " of its " + values_count(static_cast<std::size_t>(note.needed)) +
+                                    " on this line, so the read went on to line " +
+                                    std::to_string(line.last_input) +
+                                    "; give the line all its values or end it with /");
+                break;
+            case ReadNote::Kind::no_separator:
+                warn(note.line, quoted(note.text) + " runs straight into " + quoted(note.next) + " in " +
+                                    about(line) + ": the value ends before " + quoted(note.next) +
+                                    "; check the number");
+                break;
+            case ReadNote::Kind::text_cut:
+                warn(note.line, about(line) + " is " + std::to_string(note.filled) +
+                                    " characters long; the files get its first 255 and lose " + quoted(note.text));
+                break;
+            }
+        }
+    }
+
+    void input_after_deck(LineInput& input) {
+        const ReadDeckLine& last = check_.lines.back();
+        while (input.next_line()) {
+            input.consume_while(is_blank_text);
+            if (input.peek() < 0) continue;
+            warn(input.line_number(), "the input goes on after the deck's last line (deck line " +
+                                          std::to_string(last.number) + ", input line " +
+                                          std::to_string(last.last_input) + "): is there a line too many above?");
+            return;
+        }
+    }
+
+    void restart_directory() {
+        const TextField& restart = store_.cconst.rstdir;
+        const ReadDeckLine& line = line_of_value(DeckValue::rstdir);
+        std::string example;
+        for (std::size_t k = 0; k < check_.plan.runs.size(); ++k) {
+            if (check_.plan.runs[k].deck_restart) {
+                example = ", so a base run restarts from " + quoted(check_.restart_records[k]);
+                break;
+            }
+        }
+        if (restart.trimmed_length() == 0) {
+            warn(line.first_input, about(line) + " is blank" + example +
+                                       ", in the root directory; write none for no restart");
+        } else if (restart.trimmed() != "none" && looks_like_none(restart.trimmed())) {
+            warn(line.first_input, "the restart directory " + quoted(restart.trimmed()) +
+                                       " is not the word none (lower case, from the first column)" + example +
+                                       "; write none for no restart");
+        }
+    }
+
+    void viscosity() {
+        const std::string& shown = check_.shown[static_cast<std::size_t>(DeckValue::visc)];
+        // The field before its unit text: a whole number, or asterisks.
+        const std::string field = shown.substr(0, shown.rfind(visc_unit));
+        if (field.find_first_of("123456789*") != std::string::npos) return;
+        warn(line_of_value(DeckValue::visc).first_input,
+             "visc " + number_text(store_, DeckValue::visc) + " is written as " + quoted(shown) +
+                 " in the GENERAL section, which holds it in whole units of 1e-6");
+    }
+
+    // A value too wide for its field is written as asterisks: once per value.
+    void written_value(const WrittenValue& written) {
+        const auto index = static_cast<std::size_t>(written.value);
+        check_.written[index] = true;
+        if (!written.numeric || written.text.find('*') == std::string::npos || too_wide_[index]) return;
+        too_wide_[index] = true;
+        const std::string label = value_label(written.value);
+        std::string field = label == written.field ? "" : " (" + std::string(written.field) + ")";
+        warn(line_of_value(written.value).first_input,
+             label + " " + number_text(store_, written.value) + " is too wide for its field" + field + " in the " +
+                 std::string(written.section) + " section and is written as " + quoted(written.text));
+    }
+
+private:
+    void warn(std::int64_t line, std::string text) { check_.warnings.push_back({line, std::move(text)}); }
+
+    static std::string about(const ReadDeckLine& line) {
+        return "deck line " + std::to_string(line.number) + " (" + std::string(line.what) + ")";
+    }
+
+    const ReadDeckLine& line_of_input(std::int64_t input) const {
+        for (const ReadDeckLine& line : check_.lines) {
+            if (line.first_input <= input && input <= line.last_input) return line;
+        }
+        return check_.lines.back();
+    }
+
+    const ReadDeckLine& line_of_value(DeckValue value) const {
+        for (const ReadDeckLine& line : check_.lines) {
+            if (std::find(line.values.begin(), line.values.end(), value) != line.values.end()) return line;
+        }
+        return check_.lines.back();
+    }
+
+    DeckCheck& check_;
+    // Holds the deck's values; the runs are stored into it in turn.
+    Store& store_;
+    std::array<bool, deck_value_count> too_wide_{};
+};
+
+// Every deck value as a base run with every component present holds it, at
+// heel 0: the deck's own values, whichever runs the plan has.
+void show_deck_values(DeckCheck& check, const Store& store) {
+    auto view = std::make_unique<Store>(store);
+    view->lconst = LConst{true, true, true, true, true, true, true};
+    view->iconst.nside = 2;
+    view->iconst.ileak = 0;
+    view->rconst.heel(1) = 0.0f;
+    defdat(*view);
+    for (const WrittenValue& written : written_deck_values(*view)) {
+        std::string& shown = check.shown[static_cast<std::size_t>(written.value)];
+        if (!shown.empty()) continue;
+        shown = written.text;
+        if (written.numeric) shown.erase(0, shown.find_first_not_of(' '));
+    }
+    // The record joins the directory to the run's; shown is the directory.
+    check.shown[static_cast<std::size_t>(DeckValue::rstdir)] = std::string(store.cconst.rstdir.trimmed());
+}
+
+}  // namespace
+
+DeckCheck check_deck(Store& store, const CaseMatrix& matrix, LineInput& input, const LConst& components) {
+    DeckCheck check;
+    check.deck_name = input.name();
+    FreeFormReader reader(input);
+    read_setup_deck(store, reader, components, &check.lines);
+    check.plan = plan_runs(matrix, store.lconst);
+    show_deck_values(check, store);
+
+    Checker checker(check, store);
+    checker.reading_notes(reader.notes());
+    checker.input_after_deck(input);
+    checker.viscosity();
+
+    // Each run as the writers would see it, written nowhere.
+    const TextField deck_restart = store.cconst.rstdir;
+    for (const PlannedRun& run : check.plan.runs) {
+        store_run(store, run, deck_restart);
+        defdat(store);
+        for (const WrittenValue& written : written_deck_values(store)) checker.written_value(written);
+        check.restart_records.push_back(restart_record(store.cconst));
+    }
+    store.cconst.rstdir = deck_restart;
+    checker.restart_directory();
+
+    std::stable_sort(check.warnings.begin(), check.warnings.end(),
+                     [](const DeckWarning& a, const DeckWarning& b) { return a.line < b.line; });
+    return check;
+}
+
+}  // namespace casegen

@@ -1,0 +1,43 @@
+// The deck check: the deck read as a run reads it, the run plan it gives,
+// and warnings about lines that read but are probably not what the deck's
+// author meant. Nothing is written.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/setup_deck.hpp"
+#include "plan/case_matrix.hpp"
+#include "plan/run_plan.hpp"
+#include "store/deck_values.hpp"
+#include "store/parameter_store.hpp"
+#include "textrec/line_input.hpp"
+
+namespace casegen {
+
+struct DeckWarning {
+    std::int64_t line;  // input line
+    std::string text;
+};
+
+struct DeckCheck {
+    std::string deck_name;
+    std::vector<ReadDeckLine> lines;
+    // Each deck value as the files hold it: numbers rendered by their
+    // templates, texts trimmed.
+    std::array<std::string, deck_value_count> shown;
+    // Whether any file of the run set holds the value.
+    std::array<bool, deck_value_count> written{};
+    RunPlan plan;
+    std::vector<std::string> restart_records;  // one per run of the plan
+    std::vector<DeckWarning> warnings;         // in input line order
+};
+
+// Reads the deck from `input` into `store` with `components` as the flags,
+// plans the runs over `matrix` and looks at every value the files would
+// hold. Throws Failure when the deck does not read.
+DeckCheck check_deck(Store& store, const CaseMatrix& matrix, LineInput& input, const LConst& components);
+
+}  // namespace casegen

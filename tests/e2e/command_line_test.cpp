@@ -1,0 +1,166 @@
+// The command line as a user meets it: each case runs casegen in a fresh
+// directory that holds the example deck as study.deck, an existing
+// directory out/ and a deck that fails, and looks at the exit status, what
+// was printed and how many files were written.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/run_program.hpp"
+#include "support/scratch_dir.hpp"
+
+namespace casegen::testing {
+namespace {
+
+const std::string usage_tail = "; usage: casegen [OPTION]... [DECK] (casegen --help lists the options)\n";
+
+struct ArgumentCase {
+    const char* label;
+    std::vector<std::string> args;
+    bool deck_on_standard_input;
+    int exit_status;
+    std::optional<std::string> standard_output;  // not compared when absent
+    std::string standard_error;
+    std::size_t files_here;  // files written into the directory casegen runs in
+    std::size_t files_in_out;
+
+    friend void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class Arguments : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(Arguments, StatusOutputAndFiles) {
+    const ArgumentCase& c = GetParam();
+    ScratchDir side;
+    ScratchDir dir;
+    write_file(dir / "study.deck", study_a_deck());
+    std::string bad = study_a_deck();
+    bad.replace(bad.find("12.5 1.8"), 8, "12.5 abc");
+    write_file(dir / "bad.deck", bad);
+    std::filesystem::create_directory(dir / "out");
+    write_file(side / "empty", "");
+
+    ProgramResult result =
+        run_program_with_args(dir.path(), c.args, c.deck_on_standard_input ? dir / "study.deck" : side / "empty");
+
+    EXPECT_EQ(result.exit_status, c.exit_status);
+    if (c.standard_output) {
+        EXPECT_EQ(result.standard_output, *c.standard_output);
+    }
+    EXPECT_EQ(result.standard_error, c.standard_error);
+    EXPECT_EQ(list_dir(dir.path()).size() - 3, c.files_here);
+    EXPECT_EQ(list_dir(dir / "out").size(), c.files_in_out);
+}
+
+const std::string help_start = "usage: casegen [OPTION]... [DECK]\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Arguments,
+    ::testing::Values(
+        // Without arguments, exactly the program of old.
+        ArgumentCase{"NoArguments", {}, true, 0, "", "", 25, 0},
+        ArgumentCase{"DeckOperand", {"study.deck"}, false, 0, "", "", 25, 0},
+        ArgumentCase{"DashIsStandardInput", {"-"}, true, 0, "", "", 25, 0},
+        ArgumentCase{"DoubleDashEndsOptions", {"--", "study.deck"}, false, 0, "", "", 25, 0},
+        ArgumentCase{"Directory", {"-C", "out", "study.deck"}, false, 0, "", "", 0, 25},
+        ArgumentCase{"DirectoryAttached", {"-Cout"}, true, 0, "", "", 0, 25},
+        ArgumentCase{"DirectoryLong", {"--directory=out", "study.deck"}, false, 0, "", "", 0, 25},
+        ArgumentCase{"DirectoryLongSeparate", {"--directory", "out", "-"}, true, 0, "", "", 0, 25},
+        ArgumentCase{"CheckWritesNothing", {"--check", "study.deck", "-C", "out"}, false, 0, std::nullopt, "", 0, 0},
+        // Answers that read no deck and write nothing.
+        ArgumentCase{"Version", {"--version"}, true, 0, "casegen 1.0\n", "", 0, 0},
+        ArgumentCase{"HelpFirstWins", {"--help", "--bogus"}, true, 0, std::nullopt, "", 0, 0},
+        ArgumentCase{"PrintMatrix", {"--print-matrix"}, true, 0, std::nullopt, "", 0, 0},
+        // Failures: status 1 and one line.
+        ArgumentCase{"MissingDirectory", {"-C", "nowhere", "study.deck"}, false, 1, "",
+                     "casegen: nowhere: cannot open: No such file or directory, while opening the run set's "
+                     "directory\n",
+                     0, 0},
+        ArgumentCase{"DirectoryIsAFile", {"-C", "study.deck"}, true, 1, "",
+                     "casegen: study.deck: cannot open: Not a directory, while opening the run set's directory\n", 0,
+                     0},
+        ArgumentCase{"MissingDeck", {"nothing.deck"}, true, 1, "",
+                     "casegen: nothing.deck: cannot open: No such file or directory, while reading the setup deck\n",
+                     0, 0},
+        ArgumentCase{"DeckIsADirectory", {"out"}, true, 1, "",
+                     "casegen: out: cannot open: Is a directory, while reading the setup deck\n", 0, 0},
+        ArgumentCase{"DeckFailureNamesTheFile", {"bad.deck"}, true, 1, "",
+                     "casegen: bad.deck:8: unreadable item \"abc\" while reading deck line 8, sref cref\n", 0, 0},
+        ArgumentCase{"CheckFailsLikeARun", {"--check", "bad.deck"}, true, 1, "",
+                     "casegen: bad.deck:8: unreadable item \"abc\" while reading deck line 8, sref cref\n", 0, 0},
+        // Usage errors: status 2, one line, before anything is read or written.
+        ArgumentCase{"UnknownLongOption", {"--dry-run"}, true, 2, "",
+                     "casegen: unknown option \"--dry-run\"" + usage_tail, 0, 0},
+        ArgumentCase{"UnknownShortOption", {"-o", "out"}, true, 2, "",
+                     "casegen: unknown option \"-o\"" + usage_tail, 0, 0},
+        ArgumentCase{"ErrorBeforeHelp", {"--bogus", "--help"}, true, 2, "",
+                     "casegen: unknown option \"--bogus\"" + usage_tail, 0, 0},
+        ArgumentCase{"SecondOperand", {"study.deck", "bad.deck"}, true, 2, "",
+                     "casegen: one deck only, but \"bad.deck\" follows \"study.deck\"" + usage_tail, 0, 0},
+        ArgumentCase{"MissingDirectoryValue", {"study.deck", "-C"}, true, 2, "",
+                     "casegen: option -C needs a directory" + usage_tail, 0, 0},
+        ArgumentCase{"EmptyDirectoryValue", {"--directory=", "study.deck"}, true, 2, "",
+                     "casegen: option --directory needs a directory, not an empty text" + usage_tail, 0, 0},
+        ArgumentCase{"DirectoryTwice", {"-C", "out", "-C", "out"}, true, 2, "",
+                     "casegen: option -C given twice" + usage_tail, 0, 0},
+        ArgumentCase{"MissingMatrixValue", {"--matrix"}, true, 2, "",
+                     "casegen: option --matrix needs a file" + usage_tail, 0, 0},
+        ArgumentCase{"FlagWithValue", {"--check=yes"}, true, 2, "",
+                     "casegen: option --check takes no value" + usage_tail, 0, 0},
+        ArgumentCase{"SlurmOptionWithoutSlurm", {"--slurm-option=--time=1:00:00"}, true, 2, "",
+                     "casegen: --slurm-option needs --slurm" + usage_tail, 0, 0},
+        ArgumentCase{"EmptySlurmOption", {"--slurm", "--slurm-option="}, true, 2, "",
+                     "casegen: option --slurm-option needs a text, not an empty text" + usage_tail, 0, 0},
+        ArgumentCase{"SlurmOptionOfTwoLines", {"--slurm", "--slurm-option", "--time=1\nrm -rf ~"}, true, 2, "",
+                     "casegen: option --slurm-option needs a text of one line without control characters, not "
+                     "\"--time=1\\x0arm -rf ~\"" +
+                         usage_tail,
+                     0, 0},
+        ArgumentCase{"SlurmOptionWithATab", {"--slurm", "--slurm-option=a\tb"}, true, 2, "",
+                     "casegen: option --slurm-option needs a text of one line without control characters, not "
+                     "\"a\\x09b\"" +
+                         usage_tail,
+                     0, 0},
+        ArgumentCase{"PrintMatrixWithADeck", {"--print-matrix", "study.deck"}, true, 2, "",
+                     "casegen: --print-matrix takes no deck and no other option" + usage_tail, 0, 0}),
+    [](const auto& p) { return std::string(p.param.label); });
+
+TEST(Help, ShortAndLongPrintTheSameTextAndReadNothing) {
+    ScratchDir dir;
+    write_file(dir / "deck", study_a_deck());
+    ProgramResult long_form = run_program_with_args(dir.path(), {"--help"}, dir / "deck");
+    ProgramResult short_form = run_program_with_args(dir.path(), {"-h", "study.deck"}, dir / "deck");
+    EXPECT_EQ(long_form.exit_status, 0);
+    EXPECT_EQ(long_form.standard_error, "");
+    EXPECT_EQ(long_form.standard_output.substr(0, help_start.size()), help_start);
+    EXPECT_NE(long_form.standard_output.find("--check"), std::string::npos);
+    EXPECT_EQ(short_form.standard_output, long_form.standard_output);
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"deck"});
+}
+
+// A component list the program does not know is a usage error, whatever
+// the list reader says about it.
+TEST(Components, UnknownComponentIsAUsageError) {
+    ScratchDir dir;
+    write_file(dir / "deck", study_a_deck());
+    ProgramResult result = run_program_with_args(dir.path(), {"--components=hull,mast"}, dir / "deck");
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.standard_error.rfind("casegen: option --components: ", 0), 0u) << result.standard_error;
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"deck"});
+}
+
+// What goes to standard output fails like any write.
+TEST(StandardOutput, AFullDeviceFailsTheCheck) {
+    ScratchDir dir;
+    write_file(dir / "deck", study_a_deck());
+    ProgramResult result = run_program_with_args(dir.path(), {"--check"}, dir / "deck", "/dev/full");
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.standard_error,
+              "casegen: standard output: cannot write: No space left on device, while writing the check report\n");
+}
+
+}  // namespace
+}  // namespace casegen::testing
