@@ -180,6 +180,7 @@ compare() {  # name deck options...
         head -20 "$work/diff"
         differing=$((differing + 1))
     fi
+    last_status=$(cat "$work/64/status")
     rm -rf "$work/64" "$work/32"
     check "$work/64" "$deck" "$program64" "$@"
     check "$work/32" "$deck" "$emulator" "$program32" "$@"
@@ -195,11 +196,23 @@ compare() {  # name deck options...
 for deck in "$decks"/*; do
     compare "$(basename "$deck")" "$deck"
 done
+# A matrix run that fails where it should not (or the other way round)
+# would compare equal on both builds and prove nothing.
 for matrix in "$matrices"/*; do
+    expected=0
+    [[ $(basename "$matrix") == bad-* ]] && expected=1
     for components in hull,keel,bulb,wing,rudr,surf hull,keel,frud,rudr,surf frud,wing; do
-        compare "$(basename "$matrix") $components" "$a" "--matrix=$matrix" "--components=$components"
+        compare "$(basename "$matrix") $components" "$PWD/$a" "--matrix=$matrix" "--components=$components"
+        if ((last_status != expected)); then
+            echo "compare-builds: $(basename "$matrix") $components: exit status $last_status, not $expected"
+            differing=$((differing + 1))
+        fi
     done
 done
-compare "examples/study-c.csv" "$b" "--matrix=$PWD/examples/study-c.csv"
+compare "examples/study-c.csv" "$PWD/$b" "--matrix=$PWD/examples/study-c.csv"
+if ((last_status != 0)); then
+    echo "compare-builds: examples/study-c.csv: exit status $last_status, not 0"
+    differing=$((differing + 1))
+fi
 echo "compare-builds: $compared runs compared, $differing differing"
 ((differing == 0 && compared > 0))

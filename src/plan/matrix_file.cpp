@@ -257,7 +257,7 @@ private:
     [[noreturn]] void fail(const std::string& what) const { fail_at(in_.line_number(), what); }
 
     [[noreturn]] void fail_at(std::int64_t line, const std::string& what) const {
-        throw Failure(in_.name() + ":" + std::to_string(line) + ": " + what);
+        throw Failure(printable(in_.name(), 300) + ":" + std::to_string(line) + ": " + what);
     }
 
     LineInput& in_;
