@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The 64-bit and the 32-bit program behave identically: both are run on every
-# deck the tests use (the example decks, the fuzz seed decks) and on decks
-# made here (cut short at every line, odd reals and integers in every field,
-# odd text lines), each in a fresh directory, and their exit status, standard
-# error and every file they write must agree byte for byte; so must the
-# report and the warnings of a deck check (--check) on each deck.
+# deck the tests use (the example decks, the fuzz seed decks), on decks made
+# here (cut short at every line, odd reals and integers in every field, odd
+# text lines) and on case matrix files made here (heels other than 0, 10 and
+# 20, odd speeds and angles, other component sets, broken files), each in a
+# fresh directory, and their exit status, standard error and every file they
+# write must agree byte for byte; so must the report and the warnings of a
+# deck check (--check) on each.
 #   CASEGEN_RELEASE_DIR  64-bit build (default build/release)
 #   CASEGEN_X86_DIR      32-bit build (default build/x86), run under qemu-i386
 set -euo pipefail
@@ -114,6 +116,46 @@ run() {  # out-dir deck program...
     echo "$status" >"$out/status"
 }
 
+# Case matrices. The heels put the sail centre's cosine at new angles; the
+# speeds, yaw and deflections are odd reals; the broken files compare the
+# diagnostics.
+matrices=$work/matrices
+mkdir -p "$matrices"
+header=heel,set,speed,yaw,dkeel,drudr
+{
+    echo "$header"
+    echo "upright,,6,,,"
+    echo "upright,,0.05,,,"
+    for heel in 1 2.5 5 7.5 12.25 15 22.5 30 33.3 45 57.2957795 60 75 80 85 89.4 98.6 -0.4 3.5 \
+        17.77 42 66.6 71.5 50.5 36.87; do
+        echo "$heel,1,0,0,0,0"
+        echo "$heel,1,7.25,-1.5,2.5,3.75"
+        echo "$heel,2,99.94,0.1,-0.2,0.30000001"
+        echo "$heel,2,0.15,1e-7,-3.4028235e38,123456789"
+    done
+} >"$matrices/heels.csv"
+{
+    echo "# CR LF line ends, quotes and blanks around the fields"
+    echo " heel , set , speed , yaw , dkeel , drudr "
+    echo "upright, ,\"7.5\", , ,"
+    echo "12.5,1,\"4\",0,0,0"
+    echo "12.5, 1 ,8.25,2,5,2"
+} | sed 's/$/\r/' >"$matrices/crlf.csv"
+printf '%s\n' "$header" "10,1,8,0,0,0" "10,1,\"12,5\",0,0,0" >"$matrices/bad-number.csv"
+printf '%s\n' "$header" "10,1,8,0,0,0" "9.5,1,8,0,0,0" >"$matrices/bad-heel-tag.csv"
+printf '%s\n' "heel;set;speed;yaw;dkeel;drudr" >"$matrices/bad-header.csv"
+
+# Runs one program on one deck in a fresh directory; leaves status and
+# standard error beside the directory.
+run() {  # out-dir deck program...
+    local out=$1 deck=$2
+    shift 2
+    mkdir -p "$out/files"
+    local status=0
+    (cd "$out/files" && "$@" <"$deck" 2>"$out/stderr") || status=$?
+    echo "$status" >"$out/status"
+}
+
 # The deck check of one program on one deck: its report, warnings and status.
 check() {  # out-dir deck program...
     local out=$1 deck=$2
@@ -126,18 +168,22 @@ check() {  # out-dir deck program...
 
 compared=0
 differing=0
-for deck in "$decks"/*; do
-    name=$(basename "$deck")
-    run "$work/64" "$deck" "$program64"
-    run "$work/32" "$deck" "$emulator" "$program32"
+# Runs both programs on one deck with the same options, writing and
+# checking, and compares what they did.
+compare() {  # name deck options...
+    local name=$1 deck=$2
+    shift 2
+    run "$work/64" "$deck" "$program64" "$@"
+    run "$work/32" "$deck" "$emulator" "$program32" "$@"
     if ! diff -r "$work/64" "$work/32" >"$work/diff" 2>&1; then
         echo "compare-builds: $name: the 32-bit program differs:"
         head -20 "$work/diff"
         differing=$((differing + 1))
     fi
+    last_status=$(cat "$work/64/status")
     rm -rf "$work/64" "$work/32"
-    check "$work/64" "$deck" "$program64"
-    check "$work/32" "$deck" "$emulator" "$program32"
+    check "$work/64" "$deck" "$program64" "$@"
+    check "$work/32" "$deck" "$emulator" "$program32" "$@"
     if ! diff -r "$work/64" "$work/32" >"$work/diff" 2>&1; then
         echo "compare-builds: $name: the 32-bit deck check differs:"
         head -20 "$work/diff"
@@ -145,6 +191,28 @@ for deck in "$decks"/*; do
     fi
     rm -rf "$work/64" "$work/32"
     compared=$((compared + 1))
+}
+
+for deck in "$decks"/*; do
+    compare "$(basename "$deck")" "$deck"
 done
-echo "compare-builds: $compared decks compared, $differing differing"
+# A matrix run that fails where it should not (or the other way round)
+# would compare equal on both builds and prove nothing.
+for matrix in "$matrices"/*; do
+    expected=0
+    [[ $(basename "$matrix") == bad-* ]] && expected=1
+    for components in hull,keel,bulb,wing,rudr,surf hull,keel,frud,rudr,surf frud,wing; do
+        compare "$(basename "$matrix") $components" "$PWD/$a" "--matrix=$matrix" "--components=$components"
+        if ((last_status != expected)); then
+            echo "compare-builds: $(basename "$matrix") $components: exit status $last_status, not $expected"
+            differing=$((differing + 1))
+        fi
+    done
+done
+compare "examples/study-c.csv" "$PWD/$b" "--matrix=$PWD/examples/study-c.csv"
+if ((last_status != 0)); then
+    echo "compare-builds: examples/study-c.csv: exit status $last_status, not 0"
+    differing=$((differing + 1))
+fi
+echo "compare-builds: $compared runs compared, $differing differing"
 ((differing == 0 && compared > 0))

@@ -1,19 +1,281 @@
 #include "plan/matrix_file.hpp"
 
+#include <algorithm>
+#include <bitset>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "plan/csv_fields.hpp"
+#include "plan/decimal_number.hpp"
+#include "plan/run_names.hpp"
 #include "textrec/failure.hpp"
 
 namespace casegen {
 
-// Placeholders until the matrix file reader is in.
-void read_matrix_file(LineInput& input, CaseMatrix&) {
-    fail_input(input.name(), 0, "matrix files are not read yet", "the case matrix");
-}
+namespace {
 
-std::string format_matrix(const CaseMatrix&) { return ""; }
+enum Column : std::size_t { heel_column, set_column, speed_column, yaw_column, dkeel_column, drudr_column };
+constexpr std::size_t column_count = 6;
+constexpr std::string_view column_names[column_count] = {"heel", "set", "speed", "yaw", "dkeel", "drudr"};
+constexpr std::string_view header_line = "heel,set,speed,yaw,dkeel,drudr";
+constexpr std::string_view upright_word = "upright";
 
-bool parse_components(std::string_view, LConst&, std::string& error) {
-    error = "component lists are not read yet";
-    return false;
-}
+// A real line holds six short fields; anything this long is not a matrix.
+constexpr std::size_t longest_line = 65536;
+
+// Speed tags that fit run from 000 to 999 tenths of a knot.
+using TagSet = std::bitset<1000>;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+class MatrixFileReader {
+public:
+    MatrixFileReader(LineInput& input, CaseMatrix& matrix)
+        : in_(input),
+          m_(matrix),
+          buffer_(new char[longest_line + 1]),
+          sets_seen_(static_cast<std::size_t>(CaseMatrix::maxset) * CaseMatrix::maxgroup) {}
+
+    void read() {
+        in_.set_step("the case matrix");
+        clear_counts();
+        if (!next_content_line())
+            fail_at(in_.line_number() + 1, "end of file before the header line " + std::string(header_line));
+        read_header();
+        while (next_content_line()) read_condition_line();
+        check_sets_without_gaps();
+    }
+
+private:
+    // Counts only: the cells beyond them are never read.
+    void clear_counts() {
+        m_.nku = 0;
+        std::fill(std::begin(m_.nset), std::end(m_.nset), 0);
+        std::fill(std::begin(m_.ncond_cells), std::end(m_.ncond_cells), 0);
+        std::fill(std::begin(m_.heelg), std::end(m_.heelg), 0.0f);
+    }
+
+    // Moves to the next line that is neither blank nor a comment and holds
+    // it in line_ without its line end; false at the end of the file.
+    // Comments and blank lines of any length pass without being held.
+    bool next_content_line() {
+        while (in_.next_line()) {
+            in_.consume_while(is_blank);
+            const int first = in_.peek();
+            if (first == '#' || first < 0 || (first == '\r' && in_.peek(1) < 0)) continue;
+            const std::size_t n = in_.take(buffer_.get(), longest_line + 1);
+            if (n > longest_line) fail("line longer than " + std::to_string(longest_line) + " characters");
+            line_ = std::string_view(buffer_.get(), n);
+            if (line_.back() == '\r') line_.remove_suffix(1);
+            return true;
+        }
+        return false;
+    }
+
+    void split_fields() {
+        if (!csv_.split(line_)) fail(field_name(csv_.bad_field()) + ": " + std::string(csv_.problem()));
+    }
+
+    const std::vector<std::string_view>& fields() const { return csv_.fields(); }
+
+    void read_header() {
+        split_fields();
+        bool matches = fields().size() == column_count;
+        for (std::size_t c = 0; matches && c < column_count; ++c) matches = fields()[c] == column_names[c];
+        if (!matches)
+            fail("the header line must be " + std::string(header_line) + ", not \"" + printable(line_) + "\"");
+    }
+
+    void read_condition_line() {
+        split_fields();
+        if (fields().size() != column_count)
+            fail(std::to_string(fields().size()) + (fields().size() == 1 ? " field" : " fields") +
+                 " where a line holds 6: " + std::string(header_line));
+        if (fields()[heel_column] == upright_word) {
+            read_upright_speed();
+        } else {
+            read_condition();
+        }
+    }
+
+    void read_upright_speed() {
+        require_empty(set_column);
+        const float knots = number(speed_column);
+        require_speed_tag(knots);
+        for (Column c : {yaw_column, dkeel_column, drudr_column}) require_empty(c);
+
+        if (m_.nku == CaseMatrix::maxcond)
+            fail("more than " + std::to_string(CaseMatrix::maxcond) + " upright speeds");
+        const std::int32_t tenths = speed_tenths(knots);
+        if (upright_tags_.test(static_cast<std::size_t>(tenths))) {
+            std::int32_t j = 0;
+            while (speed_tenths(m_.spdku[j]) != tenths) ++j;
+            fail_name_used("ku" + speed_tag(knots), upright_lines_[j]);
+        }
+        upright_tags_.set(static_cast<std::size_t>(tenths));
+        upright_lines_[m_.nku] = in_.line_number();
+        m_.spdku[m_.nku++] = knots;
+    }
+
+    void read_condition() {
+        const float heel = number(heel_column);
+        if (!heel_tag_fits(heel))
+            fail_field(heel_column, "its tag, the nearest whole number, lies outside 0 to 99");
+        const std::int32_t set = set_number();
+        const float knots = number(speed_column);
+        require_speed_tag(knots);
+        const float yaw = number(yaw_column);
+        const float dkeel = number(dkeel_column);
+        const float drudr = number(drudr_column);
+
+        const std::int32_t g = group_of(heel);
+        if (set > CaseMatrix::maxset)
+            fail_field(set_column, "more than " + std::to_string(CaseMatrix::maxset) + " sets at heel " +
+                                       shortest_decimal(heel));
+        const std::int32_t c = m_.ncond(set, g) + 1;
+        if (c > CaseMatrix::maxcond)
+            fail("more than " + std::to_string(CaseMatrix::maxcond) + " conditions in set " +
+                 std::to_string(set) + " at heel " + shortest_decimal(heel));
+
+        // Conditions of one run differ only in their speed tags.
+        const std::int32_t tenths = speed_tenths(knots);
+        SetSeen& seen = set_seen(set, g);
+        if (seen.tags.test(static_cast<std::size_t>(tenths))) {
+            std::size_t j = 0;
+            while (speed_tenths(m_.speedm(static_cast<std::int32_t>(j) + 1, set, g)) != tenths) ++j;
+            fail_name_used("r" + heel_tag(heel) + speed_tag(knots) + set_label(set), seen.lines[j]);
+        }
+        seen.tags.set(static_cast<std::size_t>(tenths));
+        seen.lines.push_back(in_.line_number());
+
+        m_.ncond(set, g) = c;
+        m_.nset[g - 1] = std::max(m_.nset[g - 1], set);
+        m_.speedm(c, set, g) = knots;
+        m_.yawm(c, set, g) = yaw;
+        m_.dkeelm(c, set, g) = dkeel;
+        m_.drudrm(c, set, g) = drudr;
+    }
+
+    // The group of this heel, opened when the heel is new.
+    std::int32_t group_of(float heel) {
+        for (std::int32_t g = 1; g <= groups_; ++g)
+            if (m_.heelg[g - 1] == heel) return g;
+        if (groups_ == CaseMatrix::maxgroup)
+            fail("more than " + std::to_string(CaseMatrix::maxgroup) + " groups (a 26th heel)");
+        // Two groups with one tag would write runs of the same names.
+        for (std::int32_t g = 1; g <= groups_; ++g) {
+            if (heel_degrees(m_.heelg[g - 1]) == heel_degrees(heel))
+                fail_field(heel_column, "heel tag " + heel_tag(heel) + " is already that of heel " +
+                                            shortest_decimal(m_.heelg[g - 1]) + " on line " +
+                                            std::to_string(group_lines_[g - 1]));
+        }
+        group_lines_[groups_] = in_.line_number();
+        m_.heelg[groups_] = heel;
+        return ++groups_;
+    }
+
+    std::int32_t set_number() {
+        const float set = number(set_column);
+        // Floats from 2^23 on are all whole.
+        const bool whole = set >= 8388608.0f ||
+                           (set >= 1.0f && static_cast<float>(static_cast<std::int32_t>(set)) == set);
+        if (!(set >= 1.0f) || !whole) fail_field(set_column, "not a whole number of 1 or more");
+        return set > static_cast<float>(CaseMatrix::maxset + 1) ? CaseMatrix::maxset + 1
+                                                               : static_cast<std::int32_t>(set);
+    }
+
+    // Every group's sets run from 1 to its highest without a gap.
+    void check_sets_without_gaps() const {
+        for (std::int32_t g = 1; g <= groups_; ++g) {
+            for (std::int32_t missing = 1; missing <= m_.nset[g - 1]; ++missing) {
+                if (m_.ncond(missing, g) > 0) continue;
+                // Blame the first line of a later set.
+                std::int64_t line = std::numeric_limits<std::int64_t>::max();
+                std::int32_t later = 0;
+                for (std::int32_t s = missing + 1; s <= m_.nset[g - 1]; ++s) {
+                    const std::vector<std::int64_t>& lines = set_seen(s, g).lines;
+                    if (lines.empty() || lines.front() >= line) continue;
+                    line = lines.front();
+                    later = s;
+                }
+                fail_at(line, "set " + std::to_string(later) + " at heel " + shortest_decimal(m_.heelg[g - 1]) +
+                                  " comes without set " + std::to_string(missing));
+            }
+        }
+    }
+
+    float number(Column c) {
+        const std::string_view text = fields()[c];
+        if (text.empty()) fail_field(c, "a number is needed");
+        float value = 0.0f;
+        switch (read_decimal(text, value)) {
+        case DecimalRead::ok: return value;
+        case DecimalRead::not_a_number:
+            fail_field(c, c == heel_column ? "not a number, nor the word upright" : "not a number");
+        case DecimalRead::too_large: fail_field(c, "too large for single precision");
+        }
+        fail_field(c, "not a number");
+    }
+
+    void require_speed_tag(float knots) {
+        if (!speed_tag_fits(knots))
+            fail_field(speed_column, "its tag, the nearest whole number of tenths, lies outside 0 to 999");
+    }
+
+    void require_empty(Column c) {
+        if (!fields()[c].empty()) fail_field(c, "must be empty on an upright line");
+    }
+
+    [[noreturn]] void fail_name_used(const std::string& name, std::int64_t earlier_line) const {
+        fail_field(speed_column, "condition name " + name + " is already that of line " +
+                                     std::to_string(earlier_line));
+    }
+
+    struct SetSeen {
+        TagSet tags;                      // the speed tags the set uses so far
+        std::vector<std::int64_t> lines;  // where its conditions were read
+    };
+
+    SetSeen& set_seen(std::int32_t s, std::int32_t g) {
+        return sets_seen_[static_cast<std::size_t>(CaseMatrix::set_cell(s, g))];
+    }
+    const SetSeen& set_seen(std::int32_t s, std::int32_t g) const {
+        return sets_seen_[static_cast<std::size_t>(CaseMatrix::set_cell(s, g))];
+    }
+
+    static std::string field_name(std::size_t index) {
+        if (index < column_count) return std::string(column_names[index]);
+        return "field " + std::to_string(index + 1);
+    }
+
+    [[noreturn]] void fail_field(Column c, const std::string& what) const {
+        fail(field_name(c) + " \"" + printable(fields()[c]) + "\": " + what);
+    }
+
+    [[noreturn]] void fail(const std::string& what) const { fail_at(in_.line_number(), what); }
+
+    [[noreturn]] void fail_at(std::int64_t line, const std::string& what) const {
+        throw Failure(printable(in_.name(), 300) + ":" + std::to_string(line) + ": " + what);
+    }
+
+    LineInput& in_;
+    CaseMatrix& m_;
+    std::unique_ptr<char[]> buffer_;
+    std::string_view line_;
+    CsvLine csv_;
+    std::int32_t groups_ = 0;
+    // Where each group and upright speed was read, and the speed tags in
+    // use, for the checks and the diagnostics that point back to a line.
+    std::int64_t group_lines_[CaseMatrix::maxgroup] = {};
+    std::int64_t upright_lines_[CaseMatrix::maxcond] = {};
+    TagSet upright_tags_;
+    std::vector<SetSeen> sets_seen_;
+};
+
+}  // namespace
+
+void read_matrix_file(LineInput& input, CaseMatrix& matrix) { MatrixFileReader(input, matrix).read(); }
 
 }  // namespace casegen

@@ -20,15 +20,36 @@ std::int32_t nearest_whole(float x) {
     return static_cast<std::int32_t>(n);
 }
 
+std::int32_t speed_tenths(float knots) { return nearest_whole(knots * speed_tag_factor); }
+
+std::int32_t heel_degrees(float heel) { return nearest_whole(heel); }
+
+bool speed_tag_fits(float knots) {
+    const std::int32_t tenths = speed_tenths(knots);
+    return tenths >= 0 && tenths <= 999;
+}
+
+bool heel_tag_fits(float heel) {
+    const std::int32_t degrees = heel_degrees(heel);
+    return degrees >= 0 && degrees <= 99;
+}
+
 std::string speed_tag(float knots) {
+    const std::int32_t tenths = speed_tenths(knots);
+    if (tenths >= 0 && tenths <= 999) {
+        // Every condition has a tag; the usual ones need no record engine.
+        const char digits[3] = {static_cast<char>('0' + tenths / 100), static_cast<char>('0' + tenths / 10 % 10),
+                                static_cast<char>('0' + tenths % 10)};
+        return std::string(digits, 3);
+    }
     FixedText<3> tag;
-    write_field(tag.data(), tag.length, "(i3.3)", {nearest_whole(knots * speed_tag_factor)});
+    write_field(tag.data(), tag.length, "(i3.3)", {tenths});
     return std::string(tag.view());
 }
 
 std::string heel_tag(float heel) {
     FixedText<2> tag;
-    write_field(tag.data(), tag.length, "(i2.2)", {nearest_whole(heel)});
+    write_field(tag.data(), tag.length, "(i2.2)", {heel_degrees(heel)});
     return std::string(tag.view());
 }
 

@@ -18,6 +18,13 @@ std::string speed_tag(float knots);
 // A heel as two digits: 9.5 gives 10.
 std::string heel_tag(float heel);
 
+// The whole numbers the two tags show; a tag keeps its width (and a name
+// built from it works) only for 0 to 999 tenths and 0 to 99 degrees.
+std::int32_t speed_tenths(float knots);
+std::int32_t heel_degrees(float heel);
+bool speed_tag_fits(float knots);
+bool heel_tag_fits(float heel);
+
 // Set labels: a00 for the first set of a group, then r01 ... r99.
 std::string set_label(std::int32_t set);
 

@@ -41,6 +41,17 @@ TEST(Lenchr, LooksOnlyAtTheGivenLength) {
     EXPECT_EQ(lenchr(text, 0), 0);
 }
 
+TEST(Lenchr, FindsTheLastNonBlankAtEveryPositionOfAField) {
+    for (std::size_t last = 0; last < 255; ++last) {
+        for (char c : {'x', '\t', '\0'}) {
+            std::string text(255, ' ');
+            text[last] = c;
+            if (last > 9) text[last / 2] = 'y';
+            EXPECT_EQ(lenchr(text), static_cast<std::int32_t>(last + 1)) << last;
+        }
+    }
+}
+
 TEST(TextField, NewFieldIsAllBlank) {
     TextField field;
     EXPECT_EQ(field.view(), std::string(255, ' '));

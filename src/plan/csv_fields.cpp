@@ -1,0 +1,56 @@
+#include "plan/csv_fields.hpp"
+
+namespace casegen {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+bool CsvLine::fail(std::string_view problem) {
+    bad_field_ = fields_.size();
+    problem_ = problem;
+    return false;
+}
+
+bool CsvLine::split(std::string_view line) {
+    fields_.clear();
+    unquoted_.clear();
+    // Quoted fields are never longer than the line: the copies never move.
+    unquoted_.reserve(line.size());
+    std::size_t i = 0;
+    while (true) {
+        while (i < line.size() && is_blank(line[i])) ++i;
+        if (i < line.size() && line[i] == '"') {
+            const std::size_t start = unquoted_.size();
+            ++i;
+            while (true) {
+                if (i == line.size()) return fail("the closing quote is missing");
+                if (line[i] == '"') {
+                    if (i + 1 < line.size() && line[i + 1] == '"') {
+                        unquoted_ += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                unquoted_ += line[i++];
+            }
+            while (i < line.size() && is_blank(line[i])) ++i;
+            if (i < line.size() && line[i] != ',') return fail("text after the closing quote");
+            fields_.push_back(std::string_view(unquoted_).substr(start));
+        } else {
+            const std::size_t start = i;
+            while (i < line.size() && line[i] != ',') ++i;
+            std::size_t end = i;
+            while (end > start && is_blank(line[end - 1])) --end;
+            fields_.push_back(line.substr(start, end - start));
+        }
+        if (i == line.size()) return true;
+        ++i;  // the comma
+    }
+}
+
+}  // namespace casegen

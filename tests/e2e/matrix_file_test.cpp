@@ -1,0 +1,104 @@
+// Case matrix files as a user meets them: the built program run with
+// --matrix, --print-matrix and --components in a fresh directory, its files
+// compared byte for byte with run sets derived by hand.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/run_program.hpp"
+#include "support/scratch_dir.hpp"
+
+namespace casegen::testing {
+namespace {
+
+void expect_matches_golden(const std::filesystem::path& dir, const std::filesystem::path& golden) {
+    ASSERT_EQ(list_dir(dir), list_dir(golden));
+    for (const std::string& name : list_dir(golden)) EXPECT_EQ(read_file(dir / name), read_file(golden / name)) << name;
+}
+
+TEST(MatrixFile, StudyCWithUprightSpeedsKeelAndFrud) {
+    ScratchDir dir;
+    ProgramResult result = run_program_with_args(
+        dir.path(), {"--matrix=" + source_path("examples/study-c.csv").string(), "--components=hull,keel,frud,rudr,surf"},
+        source_path("examples/study-b.deck"));
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_output, "");
+    EXPECT_EQ(result.standard_error, "");
+    expect_matches_golden(dir.path(), source_path("tests/e2e/golden/study-c"));
+}
+
+struct RoundTripCase {
+    const char* deck;
+    const char* golden;
+    const char* option;  // -m FILE or --matrix=FILE
+
+    friend void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.deck; }
+};
+
+class PrintedMatrix : public ::testing::TestWithParam<RoundTripCase> {};
+
+// casegen --print-matrix > m.csv; casegen --matrix=m.csv < deck writes the
+// files of casegen < deck.
+TEST_P(PrintedMatrix, ReadBackWritesTheBuiltInRunSet) {
+    ScratchDir side;
+    ScratchDir dir;
+    const std::filesystem::path matrix = side / "m.csv";
+    ProgramResult printed = run_program_with_args(side.path(), {"--print-matrix"}, "/dev/null", matrix);
+    EXPECT_EQ(printed.exit_status, 0);
+    EXPECT_EQ(printed.standard_error, "");
+    EXPECT_EQ(read_file(matrix), read_file(source_path("tests/e2e/golden/built-in-matrix.csv")));
+
+    std::vector<std::string> args = {GetParam().option};
+    if (args[0] == "-m") {
+        args.push_back(matrix.string());
+    } else {
+        args[0] += matrix.string();
+    }
+    ProgramResult result = run_program_with_args(dir.path(), args, source_path(GetParam().deck));
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_error, "");
+    expect_matches_golden(dir.path(), source_path(GetParam().golden));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExampleDecks, PrintedMatrix,
+    ::testing::Values(RoundTripCase{"examples/study-a.deck", "tests/e2e/golden/study-a", "-m"},
+                      RoundTripCase{"examples/study-b.deck", "tests/e2e/golden/study-b", "--matrix="}),
+    [](const auto& p) { return p.index == 0 ? "StudyA" : "StudyB"; });
+
+// A bad matrix file stops the program before any file is written, with one
+// line that names the file, the line and the field.
+TEST(MatrixFile, BadFileFailsBeforeAnyFileIsWritten) {
+    struct Case {
+        std::string file;
+        std::string diagnostic;
+    };
+    const std::string header = "heel,set,speed,yaw,dkeel,drudr\n";
+    const Case cases[] = {
+        {"heel;set;speed;yaw;dkeel;drudr\r\n",
+         "m.csv:1: the header line must be heel,set,speed,yaw,dkeel,drudr, not \"heel;set;speed;yaw;dkeel;drudr\""},
+        {header + "# speeds\n10,1,8,0,0,0\n10,1,\"12,5\",0,0,0\n", "m.csv:4: speed \"12,5\": not a number"},
+        {header + "10,1,8,0,0\n", "m.csv:2: 5 fields where a line holds 6: heel,set,speed,yaw,dkeel,drudr"},
+        {header + "10,1,8,0,0,0\n9.5,1,8,0,0,0\n",
+         "m.csv:3: heel \"9.5\": heel tag 10 is already that of heel 10 on line 2"},
+        {header + "10,1,8,0,0,0\n10,1,8.04,0,0,0\n",
+         "m.csv:3: speed \"8.04\": condition name r10080a00 is already that of line 2"},
+        {header + "10,1,120,0,0,0\n",
+         "m.csv:2: speed \"120\": its tag, the nearest whole number of tenths, lies outside 0 to 999"},
+        {header + "10,1,8,0,0,0\n20,1,8,0,0,0\n10,3,8,0,0,0\n", "m.csv:4: set 3 at heel 10 comes without set 2"},
+        {header + "upright,,6,,,5\n", "m.csv:2: drudr \"5\": must be empty on an upright line"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        write_file(dir / "m.csv", c.file);
+        ProgramResult result = run_program_with_args(dir.path(), {"--matrix=m.csv"}, source_path("examples/study-a.deck"));
+        EXPECT_EQ(result.exit_status, 1) << c.diagnostic;
+        EXPECT_EQ(result.standard_error, "casegen: " + c.diagnostic + "\n");
+        EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"m.csv"}) << c.diagnostic;
+    }
+}
+
+}  // namespace
+}  // namespace casegen::testing

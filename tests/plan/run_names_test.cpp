@@ -1,0 +1,46 @@
+// Tags and labels that run and condition names are built from, and where a
+// tag stops fitting its width.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "plan/run_names.hpp"
+#include "textrec/text_field.hpp"
+#include "textrec/write_statement.hpp"
+
+namespace casegen::testing {
+namespace {
+
+TEST(RunNames, SpeedTagIsWhatTheRecordEngineWrites) {
+    for (std::int32_t tenths = -30; tenths <= 1030; ++tenths) {
+        const float knots = static_cast<float>(tenths) / 10.0f;
+        FixedText<3> engine;
+        write_field(engine.data(), engine.length, "(i3.3)", {nearest_whole(knots * 10.0f)});
+        EXPECT_EQ(speed_tag(knots), std::string(engine.view())) << knots;
+    }
+    EXPECT_EQ(speed_tag(7.25f), "073");
+    EXPECT_EQ(speed_tag(99.94f), "999");
+    EXPECT_EQ(speed_tag(100.0f), "***");
+    EXPECT_EQ(speed_tag(-0.05f), "***");
+}
+
+TEST(RunNames, TagsFitTheirWidthOnlyWithinTheirRange) {
+    struct Case {
+        float value;
+        bool fits;
+    };
+    for (const Case& c : {Case{-0.5f, false}, Case{-0.49f, true}, Case{0.0f, true}, Case{99.49f, true},
+                          Case{99.5f, false}, Case{1e30f, false}, Case{-1e30f, false}}) {
+        EXPECT_EQ(heel_tag_fits(c.value), c.fits) << c.value;
+        EXPECT_EQ(heel_tag(c.value).find('*') == std::string::npos, c.fits) << c.value;
+    }
+    for (const Case& c : {Case{-0.05f, false}, Case{-0.04f, true}, Case{0.0f, true}, Case{99.94f, true},
+                          Case{99.96f, false}, Case{1e30f, false}}) {
+        EXPECT_EQ(speed_tag_fits(c.value), c.fits) << c.value;
+        EXPECT_EQ(speed_tag(c.value).find('*') == std::string::npos, c.fits) << c.value;
+    }
+}
+
+}  // namespace
+}  // namespace casegen::testing
