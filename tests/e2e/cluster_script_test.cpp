@@ -58,5 +58,14 @@ TEST_F(ClusterScript, WithoutTheOptionNoScriptIsWritten) {
     EXPECT_EQ(list_dir(dir_.path()).size(), list_dir(source_path("tests/e2e/golden/study-a")).size() + 1);
 }
 
+TEST_F(ClusterScript, ComponentsWithoutFollowUpsGiveOneArray) {
+    // No keel, frud or rudr: no w.. runs, so nothing waits for anything.
+    ProgramResult r = run({"--slurm", "--components=hull,bulb,wing,surf"});
+    EXPECT_EQ(r.exit_status, 0) << r.standard_error;
+    const std::string golden = golden_script();
+    const std::string last_base_line = "r00a00 to r20r03\"\n";
+    EXPECT_EQ(read_file(dir_ / "sample.slurm"), golden.substr(0, golden.find(last_base_line) + last_base_line.size()));
+}
+
 }  // namespace
 }  // namespace casegen::testing
