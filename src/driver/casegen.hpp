@@ -2,6 +2,8 @@
 // list and writes every run of the plan.
 #pragma once
 
+#include <functional>
+
 #include "plan/case_matrix.hpp"
 #include "plan/run_plan.hpp"
 #include "store/parameter_store.hpp"
@@ -20,9 +22,11 @@ void store_run(Store& store, const PlannedRun& run, const TextField& deck_restar
 // Throws Failure when a file fails.
 void write_run_set(Store& store, const RunPlan& plan);
 
-// The whole program run; returns the plan it wrote. Throws Failure when a
-// read or a file fails.
+// The whole program run; returns the plan it wrote. `also` writes what else
+// the run set gets (the cluster submission script) while the directory is
+// still locked. Throws Failure when a read or a file fails.
 RunPlan run_casegen(Store& store, const CaseMatrix& matrix, FreeFormReader& deck,
-                 const LConst& flags);
+                    const LConst& flags,
+                    const std::function<void(const RunPlan&)>& also = nullptr);
 
 }  // namespace casegen

@@ -102,8 +102,10 @@ int run_command(const Options& options, CaseMatrix& matrix, Store& store) {
         return 0;
     }
     FreeFormReader reader(deck);
-    const RunPlan plan = run_casegen(store, matrix, reader, options.components);
-    if (options.slurm) write_slurm_script(plan, options.slurm_options);
+    // The cluster script is written under the same directory lock as the run set.
+    run_casegen(store, matrix, reader, options.components, [&options](const RunPlan& plan) {
+        if (options.slurm) write_slurm_script(plan, options.slurm_options);
+    });
     return 0;
 }
 
