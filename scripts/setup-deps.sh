@@ -2,17 +2,21 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 
-packages=(
-    cmake make g++ g++-multilib        # 64-bit and 32-bit builds
-    googletest libgtest-dev            # tests (64-bit library, sources for -m32)
-    qemu-user                          # runs the 32-bit programs on a 64-bit-only kernel
-    clang libclang-rt-14-dev           # fuzzing with libFuzzer
-    tcsh                               # runs the generated job list
-    time                               # peak memory of the program on long deck lines
-    libbenchmark-dev                   # record engine benchmark
-    man-db groff-base                  # man page check
-    slurmctld slurmd slurm-client munge  # one-node cluster for the submission script check
-)
+if [[ ${1:-} == --build-only ]]; then
+    packages=(g++ cmake make)          # just the program (scripts/run-example.sh)
+else
+    packages=(
+        cmake make g++ g++-multilib        # 64-bit and 32-bit builds
+        googletest libgtest-dev            # tests (64-bit library, sources for -m32)
+        qemu-user                          # runs the 32-bit programs on a 64-bit-only kernel
+        clang libclang-rt-14-dev           # fuzzing with libFuzzer
+        tcsh                               # runs the generated job list
+        time                               # peak memory of the program on long deck lines
+        libbenchmark-dev                   # record engine benchmark
+        man-db groff-base                  # man page check
+        slurmctld slurmd slurm-client munge  # one-node cluster for the submission script check
+    )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
