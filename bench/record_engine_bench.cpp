@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "textrec/write_statement.hpp"
+#include "record/write_statement.hpp"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "driver/casegen.hpp"
 #include "store/parameter_store.hpp"
 #include "driver/setup_deck.hpp"
-#include "textrec/failure.hpp"
-#include "textrec/free_form_reader.hpp"
-#include "textrec/line_input.hpp"
+#include "base/failure.hpp"
+#include "input/free_form_reader.hpp"
+#include "input/line_input.hpp"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "textrec/edit_output.hpp"
-#include "textrec/failure.hpp"
-#include "textrec/record_template.hpp"
-#include "textrec/write_statement.hpp"
+#include "record/edit_output.hpp"
+#include "base/failure.hpp"
+#include "record/record_template.hpp"
+#include "record/write_statement.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "jobs/collection_file.hpp"
 #include "jobs/job_list.hpp"
 #include "outdat/outdat.hpp"
-#include "textrec/directory_lock.hpp"
+#include "files/directory_lock.hpp"
 
 namespace casegen {
 

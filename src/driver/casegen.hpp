@@ -7,7 +7,7 @@
 #include "plan/case_matrix.hpp"
 #include "plan/run_plan.hpp"
 #include "store/parameter_store.hpp"
-#include "textrec/free_form_reader.hpp"
+#include "input/free_form_reader.hpp"
 
 namespace casegen {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "outdat/record_templates.hpp"
-#include "textrec/failure.hpp"
-#include "textrec/write_statement.hpp"
+#include "base/failure.hpp"
+#include "record/write_statement.hpp"
 
 namespace casegen {
 

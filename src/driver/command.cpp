@@ -13,9 +13,9 @@
 #include "driver/deck_check.hpp"
 #include "jobs/slurm_script.hpp"
 #include "plan/matrix_file.hpp"
-#include "textrec/failure.hpp"
-#include "textrec/input_file.hpp"
-#include "textrec/retry.hpp"
+#include "base/failure.hpp"
+#include "input/input_file.hpp"
+#include "base/retry.hpp"
 
 #ifndef CASEGEN_VERSION
 #define CASEGEN_VERSION "unknown"

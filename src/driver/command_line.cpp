@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "plan/matrix_file.hpp"
-#include "textrec/failure.hpp"
+#include "base/failure.hpp"
 
 namespace casegen {
 

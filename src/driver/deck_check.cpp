@@ -7,8 +7,8 @@
 #include "driver/casegen.hpp"
 #include "driver/defdat.hpp"
 #include "outdat/deck_fields.hpp"
-#include "textrec/failure.hpp"
-#include "textrec/free_form_reader.hpp"
+#include "base/failure.hpp"
+#include "input/free_form_reader.hpp"
 
 namespace casegen {
 

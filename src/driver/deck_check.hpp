@@ -13,7 +13,7 @@
 #include "plan/run_plan.hpp"
 #include "store/deck_values.hpp"
 #include "store/parameter_store.hpp"
-#include "textrec/line_input.hpp"
+#include "input/line_input.hpp"
 
 namespace casegen {
 

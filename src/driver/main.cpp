@@ -11,7 +11,7 @@
 
 #include "driver/command.hpp"
 #include "driver/command_line.hpp"
-#include "textrec/failure.hpp"
+#include "base/failure.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "store/deck_values.hpp"
 #include "store/parameter_store.hpp"
-#include "textrec/free_form_reader.hpp"
+#include "input/free_form_reader.hpp"
 
 namespace casegen {
 

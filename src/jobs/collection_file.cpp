@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "textrec/failure.hpp"
-#include "textrec/output_file.hpp"
+#include "base/failure.hpp"
+#include "files/output_file.hpp"
 
 namespace casegen {
 

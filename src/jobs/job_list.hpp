@@ -2,7 +2,7 @@
 // starts the solver on that run.
 #pragma once
 
-#include "textrec/text_field.hpp"
+#include "record/text_field.hpp"
 
 namespace casegen {
 

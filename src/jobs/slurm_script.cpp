@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "textrec/failure.hpp"
-#include "textrec/output_file.hpp"
+#include "base/failure.hpp"
+#include "files/output_file.hpp"
 
 namespace casegen {
 

@@ -4,7 +4,7 @@
 
 #include "outdat/record_templates.hpp"
 #include "outdat/sail_cosine.hpp"
-#include "textrec/write_statement.hpp"
+#include "record/write_statement.hpp"
 
 namespace casegen {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "outdat/sections.hpp"
-#include "textrec/failure.hpp"
+#include "base/failure.hpp"
 
 namespace casegen {
 

@@ -3,7 +3,7 @@
 // renders the deck's values with them, so the two cannot disagree.
 #pragma once
 
-#include "textrec/record_template.hpp"
+#include "record/record_template.hpp"
 
 namespace casegen::records {
 

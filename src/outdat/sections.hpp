@@ -2,7 +2,7 @@
 #pragma once
 
 #include "store/parameter_store.hpp"
-#include "textrec/output_file.hpp"
+#include "files/output_file.hpp"
 
 namespace casegen::sections {
 

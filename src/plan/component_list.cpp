@@ -1,7 +1,7 @@
 #include <string>
 
 #include "plan/matrix_file.hpp"
-#include "textrec/failure.hpp"
+#include "base/failure.hpp"
 
 namespace casegen {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "textrec/decimal_digits.hpp"
+#include "record/decimal_digits.hpp"
 
 namespace casegen {
 

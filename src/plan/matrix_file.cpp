@@ -10,7 +10,7 @@
 #include "plan/csv_fields.hpp"
 #include "plan/decimal_number.hpp"
 #include "plan/run_names.hpp"
-#include "textrec/failure.hpp"
+#include "base/failure.hpp"
 
 namespace casegen {
 

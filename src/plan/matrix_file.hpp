@@ -7,7 +7,7 @@
 
 #include "plan/case_matrix.hpp"
 #include "store/parameter_store.hpp"
-#include "textrec/line_input.hpp"
+#include "input/line_input.hpp"
 
 namespace casegen {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "textrec/text_field.hpp"
-#include "textrec/write_statement.hpp"
+#include "record/text_field.hpp"
+#include "record/write_statement.hpp"
 
 namespace casegen {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "textrec/text_field.hpp"
+#include "record/text_field.hpp"
 
 namespace casegen {
 

@@ -13,9 +13,9 @@
 #include "store/parameter_store.hpp"
 #include "support/param_names.hpp"
 #include "support/text_lines.hpp"
-#include "textrec/failure.hpp"
-#include "textrec/free_form_reader.hpp"
-#include "textrec/line_input.hpp"
+#include "base/failure.hpp"
+#include "input/free_form_reader.hpp"
+#include "input/line_input.hpp"
 
 namespace casegen::testing {
 namespace {

@@ -24,8 +24,8 @@
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/text_lines.hpp"
-#include "textrec/output_file.hpp"
-#include "textrec/temporary_files.hpp"
+#include "files/output_file.hpp"
+#include "files/temporary_files.hpp"
 
 namespace casegen::testing {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
-#include "textrec/temporary_files.hpp"
+#include "files/temporary_files.hpp"
 
 namespace casegen::testing {
 namespace {

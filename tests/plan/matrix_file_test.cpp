@@ -15,7 +15,7 @@
 #include "plan/matrix_file.hpp"
 #include "support/run_program.hpp"
 #include "support/text_lines.hpp"
-#include "textrec/free_form_reader.hpp"
+#include "input/free_form_reader.hpp"
 
 namespace casegen::testing {
 namespace {

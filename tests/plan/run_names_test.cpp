@@ -6,8 +6,8 @@
 #include <string>
 
 #include "plan/run_names.hpp"
-#include "textrec/text_field.hpp"
-#include "textrec/write_statement.hpp"
+#include "record/text_field.hpp"
+#include "record/write_statement.hpp"
 
 namespace casegen::testing {
 namespace {

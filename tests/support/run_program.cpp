@@ -12,8 +12,8 @@
 
 #include "driver/casegen.hpp"
 #include "support/scratch_dir.hpp"
-#include "textrec/failure.hpp"
-#include "textrec/free_form_reader.hpp"
+#include "base/failure.hpp"
+#include "input/free_form_reader.hpp"
 
 namespace casegen::testing {
 

@@ -1,6 +1,6 @@
 #include "support/text_lines.hpp"
 
-#include "textrec/failure.hpp"
+#include "base/failure.hpp"
 
 namespace casegen::testing {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "driver/command.hpp"
-#include "textrec/free_form_reader.hpp"
-#include "textrec/line_input.hpp"
-#include "textrec/text_field.hpp"
-#include "textrec/write_statement.hpp"
+#include "input/free_form_reader.hpp"
+#include "input/line_input.hpp"
+#include "record/text_field.hpp"
+#include "record/write_statement.hpp"
 
 namespace casegen {
 

@@ -1,0 +1,106 @@
+#include "input/line_input.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/failure.hpp"
+#include "base/retry.hpp"
+
+namespace casegen {
+
+namespace {
+constexpr std::size_t buffer_size = 1 << 16;
+}
+
+LineInput::LineInput(ReadFn read, std::string name)
+    : read_(std::move(read)), name_(std::move(name)), buffer_(new char[buffer_size]) {}
+
+LineInput LineInput::from_fd(int fd, std::string name) {
+    return LineInput(
+        [fd](char* out, std::size_t n) -> std::ptrdiff_t {
+            return retry_interrupted([&] { return ::read(fd, out, n); });
+        },
+        std::move(name));
+}
+
+LineInput LineInput::from_text(std::string text, std::string name) {
+    auto shared = std::make_shared<std::string>(std::move(text));
+    auto offset = std::make_shared<std::size_t>(0);
+    return LineInput(
+        [shared, offset](char* out, std::size_t n) -> std::ptrdiff_t {
+            std::size_t left = shared->size() - *offset;
+            std::size_t count = left < n ? left : n;
+            std::memcpy(out, shared->data() + *offset, count);
+            *offset += count;
+            return static_cast<std::ptrdiff_t>(count);
+        },
+        std::move(name));
+}
+
+void LineInput::ensure(std::size_t n) {
+    if (end_ - begin_ >= n || at_eof_) return;
+    if (begin_ > 0) {
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    while (end_ < n && !at_eof_) {
+        std::ptrdiff_t got = read_(buffer_.get() + end_, buffer_size - end_);
+        if (got < 0) {
+            std::string what = "read error (";
+            what += std::strerror(errno);
+            what += ')';
+            fail_input(name_, line_number_ + (in_line_ ? 0 : 1), what, step_);
+        }
+        if (got == 0) at_eof_ = true;
+        end_ += static_cast<std::size_t>(got);
+    }
+}
+
+bool LineInput::next_line() {
+    if (in_line_) {
+        // Skip to just past the newline that ends the current line.
+        while (true) {
+            ensure(1);
+            if (begin_ == end_) break;
+            const void* nl = std::memchr(buffer_.get() + begin_, '\n', end_ - begin_);
+            if (nl != nullptr) {
+                begin_ = static_cast<std::size_t>(static_cast<const char*>(nl) - buffer_.get()) + 1;
+                break;
+            }
+            begin_ = end_;
+        }
+        in_line_ = false;
+    }
+    ensure(1);
+    if (begin_ == end_) return false;
+    in_line_ = true;
+    ++line_number_;
+    return true;
+}
+
+int LineInput::peek(std::size_t k) {
+    ensure(k + 2);  // the byte after the last one looked at decides a carriage return
+    for (std::size_t i = 0; i <= k; ++i) {
+        if (begin_ + i >= end_ || ends_line_at(begin_ + i)) return -1;
+    }
+    return static_cast<unsigned char>(buffer_[begin_ + k]);
+}
+
+void LineInput::advance(std::size_t n) {
+    begin_ += n;
+}
+
+std::size_t LineInput::take(char* out, std::size_t max) {
+    std::size_t copied = 0;
+    consume_while([&](char c) {
+        if (copied == max) return false;
+        out[copied++] = c;
+        return true;
+    });
+    return copied;
+}
+
+}  // namespace casegen

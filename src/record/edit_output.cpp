@@ -1,0 +1,147 @@
+#include "record/edit_output.hpp"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "record/decimal_digits.hpp"
+#include "base/failure.hpp"
+
+namespace casegen {
+
+namespace {
+
+// F text: at most max(w, d + 2) characters once a field that cannot hold
+// its integer digits has turned to asterisks.
+constexpr std::int32_t fixed_text_capacity = max_field_width + 2;
+// E text: mantissa of d + 2 characters (with or without a scale factor),
+// then "E", the sign and e digits.
+constexpr std::int32_t exponent_text_capacity = max_field_width + 2 + 2 + max_field_width;
+
+void check_field(bool within_bounds, const char* descriptor) {
+    if (!within_bounds)
+        throw InternalError(std::string("record template: ") + descriptor +
+                            " field beyond what the emitter holds");
+}
+
+void fill_asterisks(char* out, std::int32_t width) {
+    std::memset(out, '*', static_cast<std::size_t>(width));
+}
+
+// Places sign and text right-aligned in the field. When they are too wide, a
+// leading "0." gives up its 0 if that makes them fit; otherwise asterisks.
+void place(char* out, std::int32_t width, bool minus, const char* text, std::int32_t len) {
+    std::int32_t sign = minus ? 1 : 0;
+    if (sign + len > width && len >= 2 && text[0] == '0' && text[1] == '.') {
+        ++text;
+        --len;
+    }
+    if (sign + len > width) {
+        fill_asterisks(out, width);
+        return;
+    }
+    std::int32_t lead = width - sign - len;
+    std::memset(out, ' ', static_cast<std::size_t>(lead));
+    if (minus) out[lead] = '-';
+    std::memcpy(out + lead + sign, text, static_cast<std::size_t>(len));
+}
+
+}  // namespace
+
+void edit_integer(char* out, std::int32_t width, std::int32_t min_digits, std::int32_t value) {
+    check_field(width >= 1 && width <= max_field_width && min_digits >= 0 && min_digits <= width, "I");
+    // Digits of |value|, last first; |INT32_MIN| needs the wider type.
+    std::int64_t magnitude = value < 0 ? -static_cast<std::int64_t>(value) : value;
+    char digits[16];
+    std::int32_t count = 0;
+    while (magnitude > 0) {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    }
+    std::int32_t shown = count > min_digits ? count : min_digits;
+    std::int32_t sign = value < 0 ? 1 : 0;
+    if (width < sign + shown) {
+        fill_asterisks(out, width);
+        return;
+    }
+    std::int32_t lead = width - sign - shown;
+    std::memset(out, ' ', static_cast<std::size_t>(lead));
+    char* p = out + lead;
+    if (sign) *p++ = '-';
+    for (std::int32_t i = shown - 1; i >= 0; --i) *p++ = i < count ? digits[i] : '0';
+}
+
+void edit_fixed(char* out, std::int32_t width, std::int32_t decimals, float value) {
+    check_field(width >= 1 && width <= max_field_width && decimals >= 0 && decimals <= width, "F");
+    if (!std::isfinite(value)) {
+        fill_asterisks(out, width);
+        return;
+    }
+    DecimalDigits d = exact_digits(value);
+    round_half_up(d, 16);
+    round_half_up(d, d.exponent + decimals);
+
+    std::int32_t int_digits = d.count > 0 && d.exponent > 0 ? d.exponent : 0;
+    if (int_digits > width - decimals - 1) {
+        fill_asterisks(out, width);
+        return;
+    }
+    // Digit k (1-based) of the value sits at 10^(exponent - k).
+    char text[fixed_text_capacity];
+    std::int32_t len = 0;
+    if (int_digits == 0) text[len++] = '0';
+    for (std::int32_t k = 1; k <= int_digits; ++k) text[len++] = d.digit(k - 1);
+    text[len++] = '.';
+    for (std::int32_t k = int_digits + 1; k <= int_digits + decimals; ++k) {
+        std::int32_t index = k - 1 + (d.exponent > 0 ? 0 : d.exponent);
+        text[len++] = index >= 0 ? d.digit(index) : '0';
+    }
+    place(out, width, d.negative && d.count > 0, text, len);
+}
+
+void edit_exponent(char* out, std::int32_t width, std::int32_t decimals,
+                   std::int32_t exp_digits, std::int32_t scale, float value) {
+    check_field(width >= 1 && width <= max_field_width && decimals >= 0 && decimals <= width &&
+                    exp_digits >= 1 && exp_digits <= max_field_width && scale >= 0 &&
+                    scale <= decimals + 1 && scale + decimals > 0,
+                "E");
+    if (!std::isfinite(value)) {
+        fill_asterisks(out, width);
+        return;
+    }
+    DecimalDigits d = exact_digits(value);
+    round_half_up(d, 8);
+    std::int32_t mantissa_digits = scale > 0 ? decimals + 1 : decimals;
+    round_half_up(d, mantissa_digits);
+
+    char text[exponent_text_capacity];
+    std::int32_t len = 0;
+    if (scale > 0) {
+        for (std::int32_t i = 0; i < scale; ++i) text[len++] = d.digit(i);
+        text[len++] = '.';
+        for (std::int32_t i = scale; i < mantissa_digits; ++i) text[len++] = d.digit(i);
+    } else {
+        text[len++] = '0';
+        text[len++] = '.';
+        for (std::int32_t i = 0; i < mantissa_digits; ++i) text[len++] = d.digit(i);
+    }
+
+    std::int32_t exponent = d.count > 0 ? d.exponent - scale : 0;
+    std::int32_t magnitude = exponent < 0 ? -exponent : exponent;
+    char exp_text[12];
+    std::int32_t exp_len = 0;
+    do {
+        exp_text[exp_len++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (exp_len > exp_digits) {
+        fill_asterisks(out, width);
+        return;
+    }
+    text[len++] = 'E';
+    text[len++] = exponent < 0 ? '-' : '+';
+    for (std::int32_t i = exp_digits - 1; i >= 0; --i) text[len++] = i < exp_len ? exp_text[i] : '0';
+    place(out, width, d.negative && d.count > 0, text, len);
+}
+
+}  // namespace casegen

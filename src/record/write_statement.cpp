@@ -1,0 +1,154 @@
+#include "record/write_statement.hpp"
+
+#include <cstring>
+#include <string>
+
+#include "record/edit_output.hpp"
+#include "base/failure.hpp"
+
+namespace casegen {
+
+namespace {
+
+const char* letter_of(EditKind kind) {
+    switch (kind) {
+    case EditKind::integer: return "I";
+    case EditKind::fixed: return "F";
+    case EditKind::exponent: return "E";
+    case EditKind::text: return "A";
+    case EditKind::skip: return "X";
+    case EditKind::scale: return "P";
+    }
+    return "?";
+}
+
+const char* kind_of(const Item& item) {
+    switch (item.kind) {
+    case Item::Kind::integer: return "an integer";
+    case Item::Kind::real: return "a real";
+    case Item::Kind::text: return "a text";
+    }
+    return "an unknown item";
+}
+
+// The templates are the program's own, so a descriptor that does not suit
+// its item is a fault in casegen.
+[[noreturn]] void mismatch(int index, const Descriptor& d, const Item& item) {
+    throw InternalError("record template: descriptor " + std::to_string(index + 1) + " is " +
+                        letter_of(d.kind) + " but its item is " + kind_of(item));
+}
+
+// The kind of item a data descriptor takes.
+Item::Kind item_kind_for(EditKind kind) {
+    switch (kind) {
+    case EditKind::integer: return Item::Kind::integer;
+    case EditKind::fixed:
+    case EditKind::exponent: return Item::Kind::real;
+    default: return Item::Kind::text;
+    }
+}
+
+// Renders one data item at column `pos` (0-based) of the record that starts
+// at out[start]; returns the column after the field. `index` is the
+// descriptor's place in the template.
+std::size_t emit(std::string& out, std::size_t start, std::size_t pos, int index,
+                 const Descriptor& d, std::int32_t scale, const Item& item) {
+    if (!d.takes_item() || item.kind != item_kind_for(d.kind)) mismatch(index, d, item);
+    std::size_t width = d.kind == EditKind::text && d.width == 0
+                            ? item.text.size()
+                            : static_cast<std::size_t>(d.width);
+    if (out.size() < start + pos + width) out.resize(start + pos + width, ' ');
+    char* field = out.data() + start + pos;
+    switch (d.kind) {
+    case EditKind::integer:
+        edit_integer(field, d.width, d.digits, item.integer);
+        break;
+    case EditKind::fixed:
+        edit_fixed(field, d.width, d.digits, item.real);
+        break;
+    case EditKind::exponent:
+        edit_exponent(field, d.width, d.digits, d.exp_digits, scale, item.real);
+        break;
+    case EditKind::text: {
+        // A shorter text is right-aligned: the columns before it stay blank.
+        std::size_t n = item.text.size() < width ? item.text.size() : width;
+        std::memset(field, ' ', width - n);
+        std::memcpy(field + (width - n), item.text.data(), n);
+        break;
+    }
+    case EditKind::skip:
+    case EditKind::scale:
+        break;
+    }
+    return pos + width;
+}
+
+}  // namespace
+
+void render_records(std::string& out, const RecordTemplate& tmpl, std::span<const Item> items) {
+    std::size_t start = out.size();
+    std::size_t pos = 0;   // current column, 0-based
+    std::size_t end = 0;   // column after the last data field of the record
+    std::int32_t scale = 0;
+    int next = 0;
+    for (const Item& item : items) {
+        while (true) {
+            if (next == tmpl.size()) {
+                // Template exhausted with items left: a new record begins.
+                out.resize(start + end);
+                out.push_back('\n');
+                start = out.size();
+                pos = end = 0;
+                next = 0;
+            }
+            const int index = next++;
+            const Descriptor& d = tmpl[index];
+            if (d.kind == EditKind::skip) {
+                pos += static_cast<std::size_t>(d.width);
+            } else if (d.kind == EditKind::scale) {
+                scale = d.width;
+            } else {
+                std::size_t after = emit(out, start, pos, index, d, scale, item);
+                // An empty text writes no column, so the record does not
+                // grow by the blanks an Aw field would skip before it.
+                if (item.kind != Item::Kind::text || !item.text.empty()) end = after;
+                pos = after;
+                break;
+            }
+        }
+    }
+    out.resize(start + end);
+    out.push_back('\n');
+}
+
+std::string render_item(const RecordTemplate& tmpl, int index, const Item& item) {
+    std::int32_t scale = 0;
+    int data = 0;
+    for (int k = 0; k < tmpl.size(); ++k) {
+        const Descriptor& d = tmpl[k];
+        if (d.kind == EditKind::scale) scale = d.width;
+        if (!d.takes_item() || data++ < index) continue;
+        std::string field;
+        emit(field, 0, 0, k, d, scale, item);
+        return field;
+    }
+    throw InternalError("record template: no data descriptor for item " + std::to_string(index + 1));
+}
+
+void write_field(char* field, std::int32_t length, const RecordTemplate& tmpl,
+                 std::initializer_list<Item> items) {
+    std::string record;
+    render_records(record, tmpl, std::span<const Item>(items.begin(), items.size()));
+    record.pop_back();
+    // The driver's fields are as wide as their templates' records.
+    if (record.find('\n') != std::string::npos)
+        throw InternalError("write into a text field of " + std::to_string(length) +
+                            " characters needs more than one record");
+    if (record.size() > static_cast<std::size_t>(length))
+        throw InternalError("write into a text field of " + std::to_string(length) +
+                            " characters runs to column " + std::to_string(record.size()));
+    std::memset(field, ' ', static_cast<std::size_t>(length));
+    std::memcpy(field, record.data(), record.size());
+}
+
+}  // namespace casegen

@@ -1,0 +1,51 @@
+// A write statement: a record template and a list of items rendered into
+// fixed-column records. The walk restarts the template (and the record) when
+// items remain at its end, stops at the next data descriptor when the items
+// run out, and ends every record after its last written column.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "record/record_template.hpp"
+
+namespace casegen {
+
+struct Item {
+    enum class Kind : std::uint8_t { integer, real, text };
+
+    Item(std::int32_t v) : kind(Kind::integer), integer(v) {}  // NOLINT: items read like values
+    Item(float v) : kind(Kind::real), real(v) {}                // NOLINT
+    Item(std::string_view v) : kind(Kind::text), text(v) {}     // NOLINT
+    Item(const char* v) : kind(Kind::text), text(v) {}          // NOLINT
+    Item(bool) = delete;    // logicals reach files as 0 or 1, converted explicitly
+    Item(double) = delete;  // every real the program writes is single precision
+
+    Kind kind;
+    std::int32_t integer = 0;
+    float real = 0.0f;
+    std::string_view text;
+};
+
+// Appends the records of one write statement to `out`, each followed by a
+// newline.
+void render_records(std::string& out, const RecordTemplate& tmpl, std::span<const Item> items);
+
+inline void render_records(std::string& out, const RecordTemplate& tmpl,
+                           std::initializer_list<Item> items) {
+    render_records(out, tmpl, std::span<const Item>(items.begin(), items.size()));
+}
+
+// The field that item `index` (counted from 0, within the template's first
+// pass) of a write statement gets: the very characters the record holds there.
+std::string render_item(const RecordTemplate& tmpl, int index, const Item& item);
+
+// Writes into a text field of `length` characters: blank-fills it, then
+// renders exactly one record into it from column 1 (no newline).
+void write_field(char* field, std::int32_t length, const RecordTemplate& tmpl,
+                 std::initializer_list<Item> items);
+
+}  // namespace casegen

@@ -1,0 +1,315 @@
+// Output files: written whole under a temporary name and renamed over their
+// name, never written through what stands there; appends with one write;
+// every I/O failure named, with no temporary file left behind.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "support/scratch_dir.hpp"
+#include "support/text_lines.hpp"
+#include "base/failure.hpp"
+#include "files/output_file.hpp"
+#include "files/temporary_files.hpp"
+#include "record/text_field.hpp"
+
+namespace casegen {
+namespace {
+
+using testing::failure_of;
+using testing::list_dir;
+using testing::read_file;
+using testing::write_file;
+
+constexpr const char* step = "writing the case input file of run r00a00";
+
+mode_t permissions(const std::filesystem::path& file) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(file.c_str(), &st), 0) << file;
+    return st.st_mode & 07777;
+}
+
+void write_whole_file(const std::string& name, const std::string& record) {
+    OutputFile file(name, step);
+    file.write("(a)", {std::string_view(record)});
+    file.close();
+}
+
+// Sets the umask for the life of the object.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : previous_(::umask(mask)) {}
+    ~Umask() { ::umask(previous_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t previous_;
+};
+
+class OutputFileTest : public ::testing::Test {
+protected:
+    void TearDown() override { io_faults::fail_at(0); }
+
+    testing::ScratchDir dir;
+    testing::InDirectory here{dir.path()};
+};
+
+TEST_F(OutputFileTest, MissingFileIsCreated) {
+    OutputFile file("r00a00.dat", step);
+    file.write("(a)", {"GENERAL"});
+    file.write("(3i10)", {1, 2, 3});
+    file.close();
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"r00a00.dat"});
+    EXPECT_EQ(read_file(dir / "r00a00.dat"), "GENERAL\n         1         2         3\n");
+}
+
+TEST_F(OutputFileTest, ExistingFileIsReplacedWhole) {
+    for (const std::string& old : {std::string(100000, 'x') + "\nold tail\n", std::string("ne"), std::string()}) {
+        write_file(dir / "r00a00.dat", old);
+        write_whole_file("r00a00.dat", "new");
+        EXPECT_EQ(read_file(dir / "r00a00.dat"), "new\n");
+    }
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"r00a00.dat"});
+}
+
+TEST_F(OutputFileTest, NameKeepsItsOldContentUntilTheClose) {
+    write_file(dir / "r00a00.dat", "old\n");
+    OutputFile file("r00a00.dat", step);
+    // Past the point where pending records are written out.
+    for (int k = 0; k < 20000; ++k) file.write("(a)", {"a line of the new file"});
+    EXPECT_EQ(read_file(dir / "r00a00.dat"), "old\n");
+    EXPECT_EQ(list_dir(dir.path()).size(), 2u) << "the new file stands beside the old one";
+    file.close();
+    EXPECT_EQ(read_file(dir / "r00a00.dat").size(), 20000u * 23u);
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"r00a00.dat"});
+}
+
+TEST_F(OutputFileTest, LeadingAndTrailingBlanksOfTheNameAreIgnored) {
+    write_whole_file("   r10r01.clt   ", "one");
+    // A whole text field as the name: its padding is not part of the name.
+    TextField name = std::string_view("r10r01.dat");
+    write_whole_file(std::string(name.view()), "two");
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"r10r01.clt", "r10r01.dat"}));
+    EXPECT_EQ(read_file(dir / "r10r01.clt"), "one\n");
+    EXPECT_EQ(read_file(dir / "r10r01.dat"), "two\n");
+}
+
+TEST_F(OutputFileTest, ManyRecordsArriveInOrder) {
+    std::string expected;
+    OutputFile file("many.dat", step);
+    for (std::int32_t k = 0; k < 20000; ++k) {
+        file.write("(i10,a)", {k, " end"});
+        char line[32];
+        std::snprintf(line, sizeof line, "%10d end\n", static_cast<int>(k));
+        expected += line;
+    }
+    file.close();
+    EXPECT_EQ(read_file(dir / "many.dat"), expected);
+}
+
+TEST_F(OutputFileTest, SymbolicLinkIsReplacedAndItsTargetKept) {
+    testing::ScratchDir elsewhere;
+    write_file(elsewhere / "target", "not ours\n");
+    std::filesystem::create_symlink(elsewhere / "target", dir / "r00a00.dat");
+    std::filesystem::create_symlink("/dev/full", dir / "r00a00.clt");
+    std::filesystem::create_symlink(dir / "missing" / "file", dir / "sample.qjob");
+    for (const char* name : {"r00a00.dat", "r00a00.clt", "sample.qjob"}) {
+        write_whole_file(name, "new");
+        EXPECT_FALSE(std::filesystem::is_symlink(dir / name)) << name;
+        EXPECT_EQ(read_file(dir / name), "new\n") << name;
+    }
+    EXPECT_EQ(read_file(elsewhere / "target"), "not ours\n");
+}
+
+TEST_F(OutputFileTest, HardLinkedFileIsReplacedAndTheOtherNameKeepsTheOldContent) {
+    write_file(dir / "r00a00.dat", "old\n");
+    std::filesystem::create_hard_link(dir / "r00a00.dat", dir / "backup.dat");
+    write_whole_file("r00a00.dat", "new");
+    EXPECT_EQ(read_file(dir / "r00a00.dat"), "new\n");
+    EXPECT_EQ(read_file(dir / "backup.dat"), "old\n");
+}
+
+TEST_F(OutputFileTest, PermissionBits) {
+    Umask mask(022);
+    // New: 0666 less the umask, 0777 less the umask for a script.
+    write_whole_file("r00a00.dat", "GENERAL");
+    write_whole_file("sample.qjob", "#! /bin/csh");
+    EXPECT_EQ(permissions(dir / "r00a00.dat"), 0644u);
+    EXPECT_EQ(permissions(dir / "sample.qjob"), 0755u);
+    // Replaced: the old file's bits, whatever the umask takes off.
+    ::chmod((dir / "r00a00.dat").c_str(), 0600);
+    ::chmod((dir / "sample.qjob").c_str(), 0474);
+    write_whole_file("r00a00.dat", "GENERAL");
+    write_whole_file("sample.qjob", "#! /bin/csh");
+    EXPECT_EQ(permissions(dir / "r00a00.dat"), 0600u);
+    EXPECT_EQ(permissions(dir / "sample.qjob"), 0474u);
+    // A link is no file to take bits from.
+    std::filesystem::remove(dir / "r00a00.dat");
+    std::filesystem::create_symlink("/dev/null", dir / "r00a00.dat");
+    Umask strict(077);
+    write_whole_file("r00a00.dat", "GENERAL");
+    EXPECT_EQ(permissions(dir / "r00a00.dat"), 0600u);
+}
+
+// Whatever is not a regular file at the name: nothing is written, nothing
+// created, the obstacle stays.
+TEST_F(OutputFileTest, NameThatIsNoRegularFileIsAFailure) {
+    std::filesystem::create_directory(dir / "directory.dat");
+    ASSERT_EQ(::mkfifo((dir / "fifo.dat").c_str(), 0644), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = (dir / "socket.dat").string();
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    socket_path.copy(address.sun_path, socket_path.size());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const struct {
+        const char* name;
+        const char* reason;
+    } rows[] = {{"directory.dat", "Is a directory"}, {"fifo.dat", "not a regular file"},
+                {"socket.dat", "not a regular file"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(failure_of([&] { write_whole_file(row.name, "new"); }),
+                  std::string(row.name) + ": cannot open: " + row.reason + ", while " + step);
+        EXPECT_EQ(failure_of([&] {
+                      append_records(row.name, "adding run r00a00 to the job list", "(a)", {"line"});
+                  }),
+                  std::string(row.name) + ": cannot open: " + row.reason +
+                      ", while adding run r00a00 to the job list");
+    }
+    ::close(sock);
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"directory.dat", "fifo.dat", "socket.dat"}));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo.dat"));
+}
+
+TEST_F(OutputFileTest, MissingDirectoryCannotBeCreatedIn) {
+    EXPECT_EQ(failure_of([] { write_whole_file("no/such.dat", "x"); }),
+              "no/such.dat: cannot create: No such file or directory, while writing the case input file "
+              "of run r00a00");
+}
+
+TEST_F(OutputFileTest, AppendsGoAfterWhateverTheFileHolds) {
+    const struct {
+        const char* before;  // nullptr: no file
+        const char* after;
+    } rows[] = {
+        {nullptr, "appended\n"},
+        {"", "appended\n"},
+        {"#! /bin/csh\n#\n", "#! /bin/csh\n#\nappended\n"},
+        {"#! /bin/csh\nhalf", "#! /bin/csh\nhalfappended\n"},  // a last line without newline goes on
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.before == nullptr ? "no file" : row.before);
+        std::filesystem::remove(dir / "sample.qjob");
+        if (row.before != nullptr) write_file(dir / "sample.qjob", row.before);
+        append_records("sample.qjob", "adding run r00a00 to the job list", "(a)", {"appended"});
+        EXPECT_EQ(read_file(dir / "sample.qjob"), row.after);
+    }
+}
+
+TEST_F(OutputFileTest, AppendsGoThroughTheKeptHandleWhileTheNameRefersToIt) {
+    Umask mask(0222);  // the new job list is read-only
+    OutputFile start("sample.qjob", "starting the job list");
+    start.write("(a)", {"#! /bin/csh", "#"});
+    start.close_keeping_open_for_appends();
+    EXPECT_EQ(permissions(dir / "sample.qjob"), 0555u);
+    io_faults::fail_at(0);
+    append_records("sample.qjob", "adding run r00a00 to the job list", "(a)", {"one"});
+    EXPECT_EQ(io_faults::operations(), 2) << "open (the look at the name) and write";
+    EXPECT_EQ(read_file(dir / "sample.qjob"), "#! /bin/csh\n#\none\n");
+
+    // Replaced in between: the new file is opened by name, the kept one left.
+    write_file(dir / "other", "other\n");
+    std::filesystem::rename(dir / "other", dir / "sample.qjob");
+    io_faults::fail_at(0);
+    append_records("sample.qjob", "adding run w00a00 to the job list", "(a)", {"two"});
+    EXPECT_EQ(io_faults::operations(), 3) << "open, write, close";
+    EXPECT_EQ(read_file(dir / "sample.qjob"), "other\ntwo\n");
+}
+
+TEST_F(OutputFileTest, AppendNeverFollowsASymbolicLink) {
+    testing::ScratchDir elsewhere;
+    write_file(elsewhere / "target", "not ours\n");
+    std::filesystem::create_symlink(elsewhere / "target", dir / "sample.qjob");
+    EXPECT_EQ(failure_of([] { append_records("sample.qjob", "adding run r00a00 to the job list", "(a)", {"x"}); }),
+              "sample.qjob: cannot open: not a regular file, while adding run r00a00 to the job list");
+    EXPECT_EQ(read_file(elsewhere / "target"), "not ours\n");
+}
+
+struct FaultRow {
+    std::int64_t k;
+    const char* operation;
+};
+
+class InjectedFault : public OutputFileTest, public ::testing::WithParamInterface<FaultRow> {};
+
+// The operations of an existing file replaced: a look at the name, the
+// temporary file created and given the old bits, written, closed and
+// renamed. A failure at any of them leaves the old content and no
+// temporary file.
+TEST_P(InjectedFault, IsReportedWithTheOperationAndLeavesTheOldFile) {
+    write_file(dir / "r00a00.clt", "old\n");
+    io_faults::fail_at(GetParam().k);
+    EXPECT_EQ(failure_of([] {
+                  OutputFile file("r00a00.clt", "writing the collection control file of run r00a00");
+                  file.write("(a)", {"r00a00"});
+                  file.close();
+              }),
+              std::string("r00a00.clt: cannot ") + GetParam().operation +
+                  ": Input/output error, while writing the collection control file of run r00a00");
+    EXPECT_EQ(io_faults::operations(), GetParam().k);
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"r00a00.clt"});
+    EXPECT_EQ(read_file(dir / "r00a00.clt"), "old\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachOperation, InjectedFault,
+                         ::testing::Values(FaultRow{1, "open"}, FaultRow{2, "create"}, FaultRow{3, "set permissions"},
+                                           FaultRow{4, "write"}, FaultRow{5, "close"}, FaultRow{6, "rename"}),
+                         [](const auto& p) {
+                             std::string name = p.param.operation;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+TEST_F(OutputFileTest, FaultBeyondTheLastOperationChangesNothing) {
+    io_faults::fail_at(6);  // a new file has no permissions to take over: five operations
+    write_whole_file("r00a00.clt", "r00a00");
+    EXPECT_EQ(read_file(dir / "r00a00.clt"), "r00a00\n");
+}
+
+TEST_F(OutputFileTest, TemporaryNamesAreRecognisedAndSwept) {
+    const std::string temporary = temporary_name("r00a00.dat");
+    EXPECT_TRUE(temporary.starts_with(".casegen-tmp-" + std::to_string(::getpid()) + "-")) << temporary;
+    EXPECT_TRUE(temporary.ends_with("-r00a00.dat")) << temporary;
+    EXPECT_EQ(temporary_name("sub/r00a00.dat"), "sub/" + temporary);
+    const struct {
+        const char* entry;
+        bool temporary;
+    } rows[] = {{".casegen-tmp-12-r00a00.dat", true}, {".casegen-tmp-1-x", true},
+                {".casegen-tmp--r00a00.dat", false},  {".casegen-tmp-12-", false},
+                {".casegen-tmp-12r00a00.dat", false}, {"casegen-tmp-12-r00a00.dat", false},
+                {"r00a00.dat", false}};
+    for (const auto& row : rows) EXPECT_EQ(is_temporary_name(row.entry), row.temporary) << row.entry;
+
+    write_file(dir / ".casegen-tmp-12-r00a00.dat", "left by a killed run");
+    write_file(dir / ".casegen-tmp-12r00a00.dat", "a file of the user's");
+    std::filesystem::create_directory(dir / ".casegen-tmp-13-kept");
+    const int fd = ::open(".", O_RDONLY | O_DIRECTORY);
+    remove_leftover_temporaries(fd);
+    ::close(fd);
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{".casegen-tmp-12r00a00.dat", ".casegen-tmp-13-kept"}));
+}
+
+}  // namespace
+}  // namespace casegen

@@ -1,0 +1,98 @@
+// Text fields: the trimmed length counts only blanks as padding, and a
+// field always holds exactly 255 characters.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "support/param_names.hpp"
+#include "record/text_field.hpp"
+
+namespace casegen {
+namespace {
+
+struct TrimRow {
+    std::string_view text;
+    std::int32_t trimmed;
+};
+
+class Lenchr : public ::testing::TestWithParam<TrimRow> {};
+
+TEST_P(Lenchr, CountsUpToTheLastNonBlank) {
+    EXPECT_EQ(lenchr(GetParam().text), GetParam().trimmed) << '"' << GetParam().text << '"';
+}
+
+using namespace std::string_view_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Lenchr,
+    ::testing::Values(TrimRow{"r10r01", 6}, TrimRow{"r10r01   ", 6}, TrimRow{"  x  ", 3},
+                      TrimRow{"a b ", 3}, TrimRow{"", 0}, TrimRow{" ", 0},
+                      TrimRow{"          ", 0},
+                      // Only the blank trims: a tab, a carriage return or a NUL is text.
+                      TrimRow{"ab\t  ", 3}, TrimRow{"\t", 1}, TrimRow{"ab\r", 3},
+                      TrimRow{"ab\0  "sv, 3}),
+    [](const auto& p) { return testing::row_name(p.index, p.param.text); });
+
+TEST(Lenchr, LooksOnlyAtTheGivenLength) {
+    const char text[] = "ab   cd";
+    EXPECT_EQ(lenchr(text, 5), 2);
+    EXPECT_EQ(lenchr(text, 7), 7);
+    EXPECT_EQ(lenchr(text, 0), 0);
+}
+
+TEST(Lenchr, FindsTheLastNonBlankAtEveryPositionOfAField) {
+    for (std::size_t last = 0; last < 255; ++last) {
+        for (char c : {'x', '\t', '\0'}) {
+            std::string text(255, ' ');
+            text[last] = c;
+            if (last > 9) text[last / 2] = 'y';
+            EXPECT_EQ(lenchr(text), static_cast<std::int32_t>(last + 1)) << last;
+        }
+    }
+}
+
+TEST(TextField, NewFieldIsAllBlank) {
+    TextField field;
+    EXPECT_EQ(field.view(), std::string(255, ' '));
+    EXPECT_EQ(field.trimmed_length(), 0);
+    EXPECT_EQ(field.trimmed(), "");
+}
+
+TEST(TextField, ShorterTextIsBlankPadded) {
+    TextField field = std::string_view("../r10r01");
+    EXPECT_EQ(field.view(), "../r10r01" + std::string(246, ' '));
+    EXPECT_EQ(field.trimmed(), "../r10r01");
+    // Assigning a shorter text leaves nothing of the longer one behind.
+    field = "ab";
+    EXPECT_EQ(field.view(), "ab" + std::string(253, ' '));
+    EXPECT_EQ(field.trimmed_length(), 2);
+}
+
+TEST(TextField, LongerTextKeepsItsFirst255Characters) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += static_cast<char>('a' + i % 26);
+    TextField field = std::string_view(text);
+    EXPECT_EQ(field.view(), text.substr(0, 255));
+    EXPECT_EQ(field.trimmed_length(), 255);
+    // A blank at position 256 is cut off like any other character.
+    text[255] = ' ';
+    field = text;
+    EXPECT_EQ(field.view(), text.substr(0, 255));
+}
+
+TEST(TextField, TrailingBlanksOfTheTextAreNotPartOfTheTrimmedLength) {
+    TextField field = std::string_view(" lead\tand trail \t ");
+    EXPECT_EQ(field.trimmed(), " lead\tand trail \t");
+    EXPECT_EQ(field.trimmed_length(), 17);
+}
+
+TEST(TextField, ShortFieldsFollowTheSameRule) {
+    FixedText<3> digits = std::string_view("12345");
+    EXPECT_EQ(digits.view(), "123");
+    digits = "7";
+    EXPECT_EQ(digits.view(), "7  ");
+}
+
+}  // namespace
+}  // namespace casegen
