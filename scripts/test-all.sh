@@ -3,6 +3,9 @@
 # the unit and end-to-end tests of each build, then the checks that span
 # builds (32/64-bit identity, fuzzing) when present. Exits non-zero when
 # anything fails; the last line sums it up.
+# No -e: a failing build or test must not end the script, which goes on to
+# the remaining builds and checks and counts the failures itself, so that
+# its last line sums up everything.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh || exit 1

@@ -145,17 +145,6 @@ printf '%s\n' "$header" "10,1,8,0,0,0" "10,1,\"12,5\",0,0,0" >"$matrices/bad-num
 printf '%s\n' "$header" "10,1,8,0,0,0" "9.5,1,8,0,0,0" >"$matrices/bad-heel-tag.csv"
 printf '%s\n' "heel;set;speed;yaw;dkeel;drudr" >"$matrices/bad-header.csv"
 
-# Runs one program on one deck in a fresh directory; leaves status and
-# standard error beside the directory.
-run() {  # out-dir deck program...
-    local out=$1 deck=$2
-    shift 2
-    mkdir -p "$out/files"
-    local status=0
-    (cd "$out/files" && "$@" <"$deck" 2>"$out/stderr") || status=$?
-    echo "$status" >"$out/status"
-}
-
 # The deck check of one program on one deck: its report, warnings and status.
 check() {  # out-dir deck program...
     local out=$1 deck=$2
