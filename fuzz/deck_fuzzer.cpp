@@ -58,12 +58,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     empty_scratch();
-    auto store = std::make_unique<casegen::Store>();
     casegen::LineInput input =
         casegen::LineInput::from_text(std::string(reinterpret_cast<const char*>(data), size));
     casegen::FreeFormReader deck(input);
     try {
-        casegen::run_casegen(*store, matrix, deck, casegen::fixed_component_flags);
+        casegen::run_casegen(matrix, deck, casegen::fixed_component_flags);
     } catch (const casegen::Failure& failure) {
         const std::string_view line = failure.what();
         if (line.find('\n') != std::string_view::npos) violated("diagnostic of more than one line", line);

@@ -2,31 +2,31 @@
 // list and writes every run of the plan.
 #pragma once
 
-#include <functional>
+#include <string>
+#include <vector>
 
+#include "input/free_form_reader.hpp"
 #include "plan/case_matrix.hpp"
 #include "plan/run_plan.hpp"
 #include "store/parameter_store.hpp"
-#include "input/free_form_reader.hpp"
 
 namespace casegen {
 
-// What sets this run apart goes into the store: its modes, conditions,
-// dataset directory, restart directory (the deck's, or none for a
-// follow-up) and component flags. Everything else is the deck's or the
-// defaults'.
-void store_run(Store& store, const PlannedRun& run, const TextField& deck_restart);
+// What a run set gets beside its runs' files and the job list.
+struct RunSetExtras {
+    bool slurm = false;                      // the cluster submission script
+    std::vector<std::string> slurm_options;  // its "#SBATCH" lines
+};
 
-// Writes the run set of `plan` with the deck already in the store: the job
-// list, then per run its case input file, collection file and job line.
-// Throws Failure when a file fails.
-void write_run_set(Store& store, const RunPlan& plan);
+// Writes the run set of `plan` over the deck's values: the job list, then
+// per run its case input file, collection file and job line. Throws Failure
+// when a file fails.
+void write_run_set(const Store& deck, const RunPlan& plan);
 
-// The whole program run; returns the plan it wrote. `also` writes what else
-// the run set gets (the cluster submission script) while the directory is
-// still locked. Throws Failure when a read or a file fails.
-RunPlan run_casegen(Store& store, const CaseMatrix& matrix, FreeFormReader& deck,
-                    const LConst& flags,
-                    const std::function<void(const RunPlan&)>& also = nullptr);
+// The whole program run: reads the deck, locks the directory, plans the runs
+// over `matrix` and writes the run set and its extras under that lock.
+// Returns the plan it wrote; throws Failure when a read or a file fails.
+RunPlan run_casegen(const CaseMatrix& matrix, FreeFormReader& deck, const LConst& flags,
+                    const RunSetExtras& extras = {});
 
 }  // namespace casegen

@@ -5,13 +5,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "driver/casegen.hpp"
 #include "driver/check_report.hpp"
 #include "driver/deck_check.hpp"
-#include "jobs/slurm_script.hpp"
 #include "plan/matrix_file.hpp"
 #include "base/failure.hpp"
 #include "input/input_file.hpp"
@@ -61,7 +61,9 @@ LineInput open_deck(const Options& options) {
 
 }  // namespace
 
-int run_command(const Options& options, CaseMatrix& matrix, Store& store) {
+int run_command(const Options& options) {
+    // Zeroed, like every count of the matrix before setmat or a file fills it.
+    const auto matrix = std::make_unique<CaseMatrix>();
     switch (options.action) {
     case Action::help:
         write_standard_output(help_text(), "writing the help text");
@@ -70,8 +72,8 @@ int run_command(const Options& options, CaseMatrix& matrix, Store& store) {
         write_standard_output("casegen " CASEGEN_VERSION "\n", "writing the version");
         return 0;
     case Action::print_matrix:
-        setmat(matrix);
-        write_standard_output(format_matrix(matrix), "writing the case matrix");
+        setmat(*matrix);
+        write_standard_output(format_matrix(*matrix), "writing the case matrix");
         return 0;
     case Action::write_run_set:
     case Action::check:
@@ -86,9 +88,9 @@ int run_command(const Options& options, CaseMatrix& matrix, Store& store) {
     if (!options.directory.empty()) directory.emplace(options.directory);
 
     if (matrix_file) {
-        read_matrix_file(*matrix_file, matrix);
+        read_matrix_file(*matrix_file, *matrix);
     } else {
-        setmat(matrix);
+        setmat(*matrix);
     }
     if (directory) directory->enter();
     // A deck typed at a terminal must not look like a hang.
@@ -96,16 +98,13 @@ int run_command(const Options& options, CaseMatrix& matrix, Store& store) {
         std::fputs("casegen: reading the setup deck from standard input\n", stderr);
 
     if (options.action == Action::check) {
-        const DeckCheck check = check_deck(store, matrix, deck, options.components);
+        const DeckCheck check = check_deck(*matrix, deck, options.components);
         write_standard_output(format_check_report(check), "writing the check report");
         std::fputs(format_warnings(check).c_str(), stderr);
         return 0;
     }
     FreeFormReader reader(deck);
-    // The cluster script is written under the same directory lock as the run set.
-    run_casegen(store, matrix, reader, options.components, [&options](const RunPlan& plan) {
-        if (options.slurm) write_slurm_script(plan, options.slurm_options);
-    });
+    run_casegen(*matrix, reader, options.components, {options.slurm, options.slurm_options});
     return 0;
 }
 

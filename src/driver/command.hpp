@@ -3,13 +3,10 @@
 #pragma once
 
 #include "driver/command_line.hpp"
-#include "plan/case_matrix.hpp"
-#include "store/parameter_store.hpp"
 
 namespace casegen {
 
 // Returns the exit status (0); throws Failure when a read or a write fails.
-// `matrix` and `store` start all zero.
-int run_command(const Options& options, CaseMatrix& matrix, Store& store);
+int run_command(const Options& options);
 
 }  // namespace casegen

@@ -4,8 +4,7 @@
 #include <charconv>
 #include <memory>
 
-#include "driver/casegen.hpp"
-#include "driver/defdat.hpp"
+#include "driver/run_store.hpp"
 #include "outdat/deck_fields.hpp"
 #include "base/failure.hpp"
 #include "input/free_form_reader.hpp"
@@ -114,7 +113,7 @@ public:
         const ReadDeckLine& line = line_of_value(DeckValue::rstdir);
         std::string example;
         for (std::size_t k = 0; k < check_.plan.runs.size(); ++k) {
-            if (check_.plan.runs[k].deck_restart) {
+            if (check_.plan.runs[k].deck_restart()) {
                 example = ", so a base run restarts from " + quoted(check_.restart_records[k]);
                 break;
             }
@@ -174,20 +173,20 @@ private:
     }
 
     DeckCheck& check_;
-    // Holds the deck's values; the runs are stored into it in turn.
+    // The deck's values.
     Store& store_;
     std::array<bool, deck_value_count> too_wide_{};
 };
 
-// Every deck value as a base run with every component present holds it, at
-// heel 0: the deck's own values, whichever runs the plan has.
-void show_deck_values(DeckCheck& check, const Store& store) {
-    auto view = std::make_unique<Store>(store);
-    view->lconst = LConst{true, true, true, true, true, true, true};
-    view->iconst.nside = 2;
-    view->iconst.ileak = 0;
-    view->rconst.heel(1) = 0.0f;
-    defdat(*view);
+// Every deck value as a base run with every component present and no
+// conditions (heel 0) holds it: the deck's own values, whichever runs the
+// plan has.
+void show_deck_values(DeckCheck& check, const Store& deck) {
+    constexpr LConst every_component{true, true, true, true, true, true, true};
+    PlannedRun every_value;
+    every_value.kind = RunKind::base;
+    every_value.components = every_component;
+    const auto view = make_run_store(deck, every_value, network_names(every_component));
     for (const WrittenValue& written : written_deck_values(*view)) {
         std::string& shown = check.shown[static_cast<std::size_t>(written.value)];
         if (!shown.empty()) continue;
@@ -195,33 +194,31 @@ void show_deck_values(DeckCheck& check, const Store& store) {
         if (written.numeric) shown.erase(0, shown.find_first_not_of(' '));
     }
     // The record joins the directory to the run's; shown is the directory.
-    check.shown[static_cast<std::size_t>(DeckValue::rstdir)] = std::string(store.cconst.rstdir.trimmed());
+    check.shown[static_cast<std::size_t>(DeckValue::rstdir)] = std::string(deck.cconst.rstdir.trimmed());
 }
 
 }  // namespace
 
-DeckCheck check_deck(Store& store, const CaseMatrix& matrix, LineInput& input, const LConst& components) {
+DeckCheck check_deck(const CaseMatrix& matrix, LineInput& input, const LConst& components) {
     DeckCheck check;
     check.deck_name = input.name();
+    auto deck = std::make_unique<Store>();
     FreeFormReader reader(input);
-    read_setup_deck(store, reader, components, &check.lines);
-    check.plan = plan_runs(matrix, store.lconst);
-    show_deck_values(check, store);
+    read_setup_deck(*deck, reader, components, &check.lines);
+    check.plan = plan_runs(matrix, deck->lconst);
+    show_deck_values(check, *deck);
 
-    Checker checker(check, store);
+    Checker checker(check, *deck);
     checker.reading_notes(reader.notes());
     checker.input_after_deck(input);
     checker.viscosity();
 
     // Each run as the writers would see it, written nowhere.
-    const TextField deck_restart = store.cconst.rstdir;
     for (const PlannedRun& run : check.plan.runs) {
-        store_run(store, run, deck_restart);
-        defdat(store);
-        for (const WrittenValue& written : written_deck_values(store)) checker.written_value(written);
-        check.restart_records.push_back(restart_record(store.cconst));
+        const auto store = make_run_store(*deck, run, check.plan.networks);
+        for (const WrittenValue& written : written_deck_values(*store)) checker.written_value(written);
+        check.restart_records.push_back(restart_record(store->cconst));
     }
-    store.cconst.rstdir = deck_restart;
     checker.restart_directory();
 
     std::stable_sort(check.warnings.begin(), check.warnings.end(),

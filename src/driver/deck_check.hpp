@@ -35,9 +35,9 @@ struct DeckCheck {
     std::vector<DeckWarning> warnings;         // in input line order
 };
 
-// Reads the deck from `input` into `store` with `components` as the flags,
-// plans the runs over `matrix` and looks at every value the files would
-// hold. Throws Failure when the deck does not read.
-DeckCheck check_deck(Store& store, const CaseMatrix& matrix, LineInput& input, const LConst& components);
+// Reads the deck from `input` with `components` as the flags, plans the runs
+// over `matrix` and looks at every value the files would hold. Throws
+// Failure when the deck does not read.
+DeckCheck check_deck(const CaseMatrix& matrix, LineInput& input, const LConst& components);
 
 }  // namespace casegen

@@ -15,10 +15,6 @@
 
 namespace {
 
-// Static storage: zero before setmat, like the parameter store.
-casegen::CaseMatrix matrix;
-casegen::Store store;
-
 int report(const char* message) {
     std::fprintf(stderr, "casegen: %s\n", message);
     return 1;
@@ -54,7 +50,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", casegen::usage_line(command.error).c_str());
             return 2;
         }
-        return casegen::run_command(command.options, matrix, store);
+        return casegen::run_command(command.options);
     } catch (const casegen::Failure& failure) {
         return report(failure.what());
     } catch (const std::bad_alloc&) {

@@ -1,6 +1,8 @@
 #include "jobs/collection_file.hpp"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "base/failure.hpp"
 #include "files/output_file.hpp"
@@ -11,31 +13,28 @@ namespace {
 
 // Length of a condition name's first word. Position 1 is never examined, so
 // a leading blank stays and does not cut the name.
-std::size_t first_word_length(const TextField& name) {
-    std::int32_t length = name.trimmed_length();
-    for (std::int32_t p = 2; p <= length; ++p) {
-        if (name[static_cast<std::size_t>(p - 1)] == ' ') return static_cast<std::size_t>(p - 1);
+std::string_view first_word(std::string_view name) {
+    for (std::size_t p = 1; p < name.size(); ++p) {
+        if (name[p] == ' ') return name.substr(0, p);
     }
-    return static_cast<std::size_t>(length);
+    return name;
 }
 
 }  // namespace
 
-void outclt(const Store& store, const TextField& run) {
-    std::string_view name = run.trimmed();
+void outclt(const PlannedRun& run) {
+    std::string_view name = field_text(run.name);
     OutputFile file(std::string(name) + ".clt",
                     "writing the collection control file of run " + printable(name, 255));
     file.write("(a)", {"collected sink/trim/force/moment results filename (.fm)"});
     file.write("(a)", {name});
     file.write("(a)", {"directory where individual .fm files reside"});
-    file.write("(a)", {store.cconst.datdir.trimmed()});
+    file.write("(a)", {field_text(run.dataset_directory)});
     file.write("(a)", {"iteration of interest (0 for last)"});
     file.write("(a)", {"0"});
     file.write("(a)", {"individual .fm filenames"});
-    for (std::int32_t i = 1; i <= listed_conditions(store); ++i) {
-        const TextField& condition = store.cconst.cndnam(i);
-        file.write("(a)", {condition.view().substr(0, first_word_length(condition))});
-    }
+    const std::size_t listed = std::min<std::size_t>(run.conditions.size(), max_conditions);
+    for (std::size_t j = 0; j < listed; ++j) file.write("(a)", {first_word(field_text(run.conditions[j].name))});
     file.close();
 }
 

@@ -2,10 +2,12 @@
 // the run's results and which result names belong to it.
 #pragma once
 
-#include "store/parameter_store.hpp"
+#include "plan/run_plan.hpp"
 
 namespace casegen {
 
-void outclt(const Store& store, const TextField& run);
+// Writes <run>.clt for the planned run: its dataset directory and the first
+// word of each condition name.
+void outclt(const PlannedRun& run);
 
 }  // namespace casegen

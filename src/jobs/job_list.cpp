@@ -19,8 +19,8 @@ void start_job_list() {
     file.close_keeping_open_for_appends();
 }
 
-void outjob(const TextField& run) {
-    std::string_view name = run.trimmed();
+void outjob(const PlannedRun& run) {
+    std::string_view name = field_text(run.name);
     append_records(job_list_name, "adding run " + printable(name, 255) + " to the job list", "(2a)",
                    {"velkor-and-quorin.exec ", name});
 }

@@ -2,7 +2,7 @@
 // starts the solver on that run.
 #pragma once
 
-#include "record/text_field.hpp"
+#include "plan/run_plan.hpp"
 
 namespace casegen {
 
@@ -11,6 +11,6 @@ void start_job_list();
 
 // Appends "velkor-and-quorin.exec <run>" after whatever the file holds, with
 // one write; a missing job list is created holding just this line.
-void outjob(const TextField& run);
+void outjob(const PlannedRun& run);
 
 }  // namespace casegen

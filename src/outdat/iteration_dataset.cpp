@@ -14,21 +14,21 @@ struct Stage {
     float omega;  // omegay, omegas and omegat alike
 };
 
-// Base runs (k, r) converge in five stages with falling relaxation;
-// follow-up runs (n, w) take a single stage without relaxation.
+// Base runs converge in five stages with falling relaxation;
+// follow-up runs (ileak 1) take a single stage without relaxation.
 constexpr Stage base_schedule[] = {{1, 1, 1.0f}, {19, 0, 1.0f}, {10, 0, 0.5f}, {20, 0, 0.25f}, {40, 0, 0.125f}};
 constexpr Stage follow_up_schedule[] = {{1, 1, 0.0f}};
 
 }  // namespace
 
-void iteration_and_dataset(OutputFile& file, const Store& store, const TextField& run) {
+void iteration_and_dataset(OutputFile& file, const Store& store) {
     const RConst& r = store.rconst;
     const CConst& c = store.cconst;
 
     file.write("(a)", {"ITERATION INPUT DATA FOR NONLINEAR VELKOR"});
     file.write("(a)", {"iterates  iforce    tolyfs    omegay    tolsnk    omegas    toltrm    omegat"});
-    bool base = run[0] == 'r' || run[0] == 'k';
-    for (const Stage& s : base ? std::span<const Stage>(base_schedule) : std::span<const Stage>(follow_up_schedule)) {
+    const bool follow_up = is_follow_up(store.iconst);
+    for (const Stage& s : follow_up ? std::span<const Stage>(follow_up_schedule) : std::span<const Stage>(base_schedule)) {
         file.write("(2i8,6f10.6)", {s.iterates, s.iforce, r.tolyfs, s.omega, r.tolsnk, s.omega, r.toltrm, s.omega});
     }
 

@@ -15,7 +15,7 @@ void outdat(const Store& store, const TextField& run) {
     sections::general_controls(file, store);
     sections::weights_and_stripping(file, store);
     sections::network(file, store);
-    sections::iteration_and_dataset(file, store, run);
+    sections::iteration_and_dataset(file, store);
     file.close();
 }
 

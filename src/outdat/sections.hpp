@@ -12,7 +12,7 @@ void general_header(OutputFile& file, const Store& store);
 void general_controls(OutputFile& file, const Store& store);
 void weights_and_stripping(OutputFile& file, const Store& store);
 void network(OutputFile& file, const Store& store);
-// ITERATION and DATASET; the schedule follows the run name's first letter.
-void iteration_and_dataset(OutputFile& file, const Store& store, const TextField& run);
+// ITERATION and DATASET; a follow-up run (ileak 1) iterates in one stage.
+void iteration_and_dataset(OutputFile& file, const Store& store);
 
 }  // namespace casegen::sections

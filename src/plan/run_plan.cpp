@@ -19,10 +19,7 @@ PlannedRun run(std::string name, RunKind kind, std::string dataset_directory, co
     PlannedRun r;
     r.name = std::move(name);
     r.kind = kind;
-    r.nside = kind == RunKind::upright || kind == RunKind::upright_follow_up ? 1 : 2;
-    r.ileak = kind == RunKind::follow_up || kind == RunKind::upright_follow_up ? 1 : 0;
     r.dataset_directory = std::move(dataset_directory);
-    r.deck_restart = r.ileak == 0;
     r.components = components;
     return r;
 }

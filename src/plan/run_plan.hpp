@@ -36,12 +36,10 @@ struct PlannedCondition {
 
 struct PlannedRun {
     std::string name;
+    // The one fact that nside, ileak, the restart choice and the iteration
+    // schedule follow from.
     RunKind kind = RunKind::base;
-    std::int32_t nside = 2;  // 1 for the upright runs
-    std::int32_t ileak = 0;  // 1 for the follow-up runs
     std::string dataset_directory;
-    // Base runs restart from the deck's restart directory, follow-ups from none.
-    bool deck_restart = true;
     // The component-present flags while this run is written: upright runs
     // see no frud and no rudr.
     LConst components{};
@@ -49,7 +47,14 @@ struct PlannedRun {
     // For a follow-up run, the index of the base run it continues from.
     std::optional<std::size_t> base_run;
 
-    bool follow_up() const { return base_run.has_value(); }
+    bool follow_up() const { return kind == RunKind::follow_up || kind == RunKind::upright_follow_up; }
+    bool upright() const { return kind == RunKind::upright || kind == RunKind::upright_follow_up; }
+    // Upright runs model one side of the boat.
+    std::int32_t nside() const { return upright() ? 1 : 2; }
+    // A follow-up continues (leaks) from its base run's result.
+    std::int32_t ileak() const { return follow_up() ? 1 : 0; }
+    // Base runs restart from the deck's restart directory, follow-ups from none.
+    bool deck_restart() const { return !follow_up(); }
 };
 
 // Network file names of hull, keel, bulb, wing, frud, rudr and surf; empty

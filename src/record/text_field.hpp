@@ -58,4 +58,11 @@ private:
 
 using TextField = FixedText<255>;
 
+// A text as its field holds it, trimmed: cut to the field's 255 characters,
+// trailing blanks dropped. The same as TextField(text).trimmed(), uncopied.
+inline std::string_view field_text(std::string_view text) {
+    text = text.substr(0, static_cast<std::size_t>(TextField::length));
+    return text.substr(0, static_cast<std::size_t>(lenchr(text)));
+}
+
 }  // namespace casegen

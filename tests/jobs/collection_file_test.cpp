@@ -2,11 +2,9 @@
 // word of each condition name of the run.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "store/parameter_store.hpp"
 #include "jobs/collection_file.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/text_lines.hpp"
@@ -27,25 +25,28 @@ Lines fixed_lines(const std::string& run, const std::string& directory) {
 
 class CollectionFile : public ::testing::Test {
 protected:
-    // Stores the dataset directory and the condition names; nrcond is the
-    // number of names unless given.
+    // The planned run's dataset directory and condition names.
     void set_run(const std::string& directory, const Lines& names) {
-        store_->cconst.datdir = directory;
-        for (std::size_t j = 0; j < names.size(); ++j)
-            store_->cconst.cndnam(static_cast<std::int32_t>(j + 1)) = names[j];
-        store_->iconst.nrcond = static_cast<std::int32_t>(names.size());
+        run_.dataset_directory = directory;
+        run_.conditions.clear();
+        for (const std::string& name : names) run_.conditions.push_back({name});
+    }
+
+    void write(const std::string& name) {
+        run_.name = name;
+        outclt(run_);
     }
 
     Lines file(const std::string& name) const { return split_lines(read_file(dir_ / name), "|"); }
 
     ScratchDir dir_;
     InDirectory here_{dir_.path()};
-    std::unique_ptr<Store> store_ = std::make_unique<Store>();
+    PlannedRun run_;
 };
 
 TEST_F(CollectionFile, ExampleOfRunR10r01) {
     set_run("../r10r01", {"r10000r01", "r10080r01", "r10090r01", "r10100r01", "r10120r01"});
-    outclt(*store_, TextField("r10r01"));
+    write("r10r01");
     Lines expected = fixed_lines("r10r01", "../r10r01");
     for (const char* name : {"r10000r01|", "r10080r01|", "r10090r01|", "r10100r01|", "r10120r01|"})
         expected.push_back(name);
@@ -53,22 +54,20 @@ TEST_F(CollectionFile, ExampleOfRunR10r01) {
 }
 
 TEST_F(CollectionFile, NoConditionsGiveTheSevenFixedLines) {
-    for (std::int32_t nrcond : {0, -1}) {
-        SCOPED_TRACE(nrcond);
-        set_run("../r00a00", {"r00000a00", "r00040a00"});
-        store_->iconst.nrcond = nrcond;
-        outclt(*store_, TextField("r00a00"));
-        EXPECT_EQ(file("r00a00.clt"), fixed_lines("r00a00", "../r00a00"));
-    }
+    set_run("../r00a00", {});
+    write("r00a00");
+    EXPECT_EQ(file("r00a00.clt"), fixed_lines("r00a00", "../r00a00"));
 }
 
-TEST_F(CollectionFile, OnlyTheConditionsOfTheRunAreListed) {
-    set_run("../r10a00", {"r10000a00", "r10040a00", "r10060a00"});
-    store_->iconst.nrcond = 1;
-    outclt(*store_, TextField("w10a00"));
-    Lines expected = fixed_lines("w10a00", "../r10a00");
-    expected.push_back("r10000a00|");
-    EXPECT_EQ(file("w10a00.clt"), expected);
+// The solver's store holds 100 conditions; the file lists no more.
+TEST_F(CollectionFile, AtMostOneHundredConditionsAreListed) {
+    Lines names;
+    for (int k = 0; k < 101; ++k) names.push_back("c" + std::to_string(k));
+    set_run("../r10a00", names);
+    write("r10a00");
+    Lines expected = fixed_lines("r10a00", "../r10a00");
+    for (int k = 0; k < 100; ++k) expected.push_back("c" + std::to_string(k) + "|");
+    EXPECT_EQ(file("r10a00.clt"), expected);
 }
 
 // The first word of a name: position 1 is never examined, the first blank
@@ -94,13 +93,13 @@ TEST_F(CollectionFile, EachConditionLineIsTheFirstWordOfItsName) {
         expected.push_back(row.line);
     }
     set_run("../r00a00", names);
-    outclt(*store_, TextField("w00a00"));
+    write("w00a00");
     EXPECT_EQ(file("w00a00.clt"), expected);
 }
 
 TEST_F(CollectionFile, AllBlankRunNameGivesTheFileDotClt) {
     set_run("../ku", {"ku060"});
-    outclt(*store_, TextField(""));
+    write("");
     EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{".clt"}));
     Lines expected = fixed_lines("", "../ku");
     expected.push_back("ku060|");
@@ -109,7 +108,7 @@ TEST_F(CollectionFile, AllBlankRunNameGivesTheFileDotClt) {
 
 TEST_F(CollectionFile, RunNameWithInnerBlanksIsKeptUpToItsLastCharacter) {
     set_run("../ku", {"ku060"});
-    outclt(*store_, TextField("a b   "));
+    write("a b   ");
     EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{"a b.clt"}));
     EXPECT_EQ(file("a b.clt")[1], "a b|");
 }
@@ -117,7 +116,7 @@ TEST_F(CollectionFile, RunNameWithInnerBlanksIsKeptUpToItsLastCharacter) {
 // Blanks before the name are not part of the file name, but line 2 keeps them.
 TEST_F(CollectionFile, LeadingBlankOfTheRunNameStaysOnLineTwoOnly) {
     set_run("../ku", {"ku060"});
-    outclt(*store_, TextField(" ku"));
+    write(" ku");
     EXPECT_EQ(list_dir(dir_.path()), (std::vector<std::string>{"ku.clt"}));
     EXPECT_EQ(file("ku.clt")[1], " ku|");
 }
@@ -127,7 +126,7 @@ TEST_F(CollectionFile, RewriteReplacesALongerFileWhole) {
     for (int k = 0; k < 40; ++k) old += "an earlier line " + std::to_string(k) + " " + std::string(100, 'o') + "\n";
     write_file(dir_ / "r10r01.clt", old);
     set_run("../r10r01", {"r10000r01"});
-    outclt(*store_, TextField("r10r01"));
+    write("r10r01");
     Lines expected = fixed_lines("r10r01", "../r10r01");
     expected.push_back("r10000r01|");
     EXPECT_EQ(file("r10r01.clt"), expected);

@@ -12,6 +12,12 @@
 namespace casegen::testing {
 namespace {
 
+PlannedRun run_named(std::string name) {
+    PlannedRun run;
+    run.name = std::move(name);
+    return run;
+}
+
 class JobList : public ::testing::Test {
 protected:
     Lines job_list() const { return split_lines(read_file(dir_ / "sample.qjob"), "|"); }
@@ -49,7 +55,7 @@ TEST_F(JobList, EachRunAddsOneLine) {
             std::string run = std::to_string(10 + n);
             run.insert(0, "r");
             run.append("a00");
-            outjob(TextField(run));
+            outjob(run_named(run));
             expected.push_back("velkor-and-quorin.exec " + run + "|");
         }
         EXPECT_EQ(job_list(), expected);
@@ -70,27 +76,27 @@ TEST_F(JobList, RunLineIsTheTrimmedRunName) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.run);
         start_job_list();
-        outjob(TextField(row.run));
+        outjob(run_named(row.run));
         EXPECT_EQ(job_list(), (Lines{"#! /bin/csh|", "#|", row.line}));
     }
     // A name filling the whole field: 23 + 255 characters.
     std::string full(255, 'n');
     full[100] = ' ';
     start_job_list();
-    outjob(TextField(full));
+    outjob(run_named(full));
     EXPECT_EQ(job_list(), (Lines{"#! /bin/csh|", "#|", "velkor-and-quorin.exec " + full + "|"}));
 }
 
 TEST_F(JobList, MissingFileIsCreatedWithTheRunLineAlone) {
     start_job_list();
     std::filesystem::remove(dir_ / "sample.qjob");
-    outjob(TextField("w00a00"));
+    outjob(run_named("w00a00"));
     EXPECT_EQ(read_file(dir_ / "sample.qjob"), "velkor-and-quorin.exec w00a00\n");
 }
 
 TEST_F(JobList, LastLineWithoutNewlineIsContinued) {
     write_file(dir_ / "sample.qjob", "#! /bin/csh\n#\nvelkor-and-quorin.exec r00a00");
-    outjob(TextField("w00a00"));
+    outjob(run_named("w00a00"));
     EXPECT_EQ(read_file(dir_ / "sample.qjob"),
               "#! /bin/csh\n#\nvelkor-and-quorin.exec r00a00velkor-and-quorin.exec w00a00\n");
 }
@@ -99,13 +105,13 @@ TEST_F(JobList, LinesLongerThanTheReadBufferAreKept) {
     const std::string before = "#! /bin/csh\n#\n" + std::string(81, 'a') + "\n" + std::string(5000, 'b') +
                                "\n\n   \n" + std::string(80, 'c') + "\n";
     write_file(dir_ / "sample.qjob", before);
-    outjob(TextField("r10r01"));
+    outjob(run_named("r10r01"));
     EXPECT_EQ(read_file(dir_ / "sample.qjob"), before + "velkor-and-quorin.exec r10r01\n");
 }
 
 TEST_F(JobList, EmptyFileGetsTheRunLineAlone) {
     write_file(dir_ / "sample.qjob", "");
-    outjob(TextField("r00a00"));
+    outjob(run_named("r00a00"));
     EXPECT_EQ(read_file(dir_ / "sample.qjob"), "velkor-and-quorin.exec r00a00\n");
 }
 

@@ -273,9 +273,10 @@ TEST_F(SlurmScript, SecondFollowUpOfOneBaseRunGoesToAFurtherArray) {
         plan.runs.emplace_back();
         plan.runs.back().name = name;
     }
-    plan.runs[1].base_run = 0;
-    plan.runs[3].base_run = 2;
-    plan.runs[4].base_run = 2;
+    for (auto [follow_up, base] : std::initializer_list<std::pair<std::size_t, std::size_t>>{{1, 0}, {3, 2}, {4, 2}}) {
+        plan.runs[follow_up].kind = RunKind::follow_up;
+        plan.runs[follow_up].base_run = base;
+    }
     write_slurm_script(plan, {});
     std::vector<std::string> layout;
     for (const ArrayCall& c : array_calls(script())) {

@@ -929,20 +929,21 @@ nu050 ku050
 )");
 }
 
-TEST_F(IterationDataset, ScheduleFollowsTheRunNamesFirstCharacterExactly) {
+// The schedule is the run's kind (ileak), whatever its name says.
+TEST_F(IterationDataset, ScheduleFollowsTheRunsKind) {
     typical_run();
     struct Row {
+        std::int32_t ileak;
         std::string run;
         const char* iteration;
     };
     const Row rows[] = {
-        {"ku", five_stages},      {"r10r01", five_stages}, {"k", five_stages},
-        {"nu", single_stage},     {"w10r01", single_stage}, {"Ku", single_stage},
-        {"R10r01", single_stage}, {" ku", single_stage},    {std::string(255, ' '), single_stage},
-        {"xr", single_stage},
+        {0, "ku", five_stages}, {0, "r10r01", five_stages}, {0, "w10r01", five_stages},
+        {1, "nu", single_stage}, {1, "w10r01", single_stage}, {1, "r10r01", single_stage},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE("run \"" + row.run + "\"");
+        SCOPED_TRACE("ileak " + std::to_string(row.ileak) + " run \"" + row.run + "\"");
+        store.iconst.ileak = row.ileak;
         EXPECT_EQ(section(iteration_title, row.run), row.iteration);
     }
 }
@@ -966,6 +967,7 @@ iterates  iforce    tolyfs    omegay    tolsnk    omegas    toltrm    omegat
 )");
     r.tolyfs = 1234.0f;  // too wide for 10 columns with 6 decimals
     r.tolsnk = -0.0000004f;
+    store.iconst.ileak = 1;
     EXPECT_EQ(section(iteration_title, "nu"), R"(ITERATION INPUT DATA FOR NONLINEAR VELKOR
 iterates  iforce    tolyfs    omegay    tolsnk    omegas    toltrm    omegat
        1       1**********  0.000000  0.000000  0.000000  0.125000  0.000000

@@ -21,8 +21,8 @@ Lines summary(const RunPlan& plan) {
     Lines lines;
     for (const PlannedRun& run : plan.runs) {
         std::string line = run.name + " " + std::string(kind_name(run.kind)) + " nside " +
-                           std::to_string(run.nside) + " ileak " + std::to_string(run.ileak) + " " +
-                           run.dataset_directory + (run.deck_restart ? " deck-restart" : " none");
+                           std::to_string(run.nside()) + " ileak " + std::to_string(run.ileak()) + " " +
+                           run.dataset_directory + (run.deck_restart() ? " deck-restart" : " none");
         if (run.base_run) line += " after " + plan.runs[*run.base_run].name;
         line += ":";
         for (const PlannedCondition& c : run.conditions) line += " [" + c.name + "]";

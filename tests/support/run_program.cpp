@@ -98,11 +98,10 @@ ProgramResult run_other_program(const std::string& program, const std::filesyste
 std::string run_in_process(const std::filesystem::path& dir, const std::string& deck,
                            const CaseMatrix& matrix, const LConst& flags) {
     InDirectory here(dir);
-    auto store = std::make_unique<Store>();
     LineInput input = LineInput::from_text(deck);
     FreeFormReader reader(input);
     try {
-        run_casegen(*store, matrix, reader, flags);
+        run_casegen(matrix, reader, flags);
     } catch (const Failure& failure) {
         return failure.what();
     }

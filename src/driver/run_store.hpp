@@ -1,0 +1,18 @@
+// The store of one run: the deck's values, what the plan sets apart for this
+// run, and the per-run defaults over both. The writers and the deck check
+// see a run only through it.
+#pragma once
+
+#include <memory>
+
+#include "plan/run_plan.hpp"
+#include "store/parameter_store.hpp"
+
+namespace casegen {
+
+// A new store holding the deck's values with `run`'s modes, conditions,
+// dataset and restart directories, component flags and the network names,
+// then the per-run defaults applied (defdat).
+std::unique_ptr<Store> make_run_store(const Store& deck, const PlannedRun& run, const NetworkNames& networks);
+
+}  // namespace casegen
