@@ -13,7 +13,7 @@ constexpr const char* job_list_name = "sample.qjob";
 
 void start_job_list() {
     OutputFile file(job_list_name, "starting the job list");
-    file.write("(a)", {"#! /bin/csh", "#"});
+    file.write(text_record, {"#! /bin/csh", "#"});
     // Each run's line is appended through this handle while the name still
     // refers to the file, even when the umask made it read-only.
     file.close_keeping_open_for_appends();
@@ -21,7 +21,7 @@ void start_job_list() {
 
 void outjob(const PlannedRun& run) {
     std::string_view name = field_text(run.name);
-    append_records(job_list_name, "adding run " + printable(name, 255) + " to the job list", "(2a)",
+    append_records(job_list_name, "adding run " + printable(name, 255) + " to the job list", two_texts_record,
                    {"velkor-and-quorin.exec ", name});
 }
 

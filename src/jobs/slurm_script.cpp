@@ -239,7 +239,7 @@ void write_slurm_script(const RunPlan& plan, std::span<const std::string> sbatch
         add_follow_up_array(lines, array, sbatch_options);
 
     OutputFile file(script_name, writing_step);
-    for (const std::string& line : lines) file.write("(a)", {std::string_view(line)});
+    for (const std::string& line : lines) file.write(text_record, {std::string_view(line)});
     file.close();
 }
 

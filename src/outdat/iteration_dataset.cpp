@@ -25,23 +25,23 @@ void iteration_and_dataset(OutputFile& file, const Store& store) {
     const RConst& r = store.rconst;
     const CConst& c = store.cconst;
 
-    file.write("(a)", {"ITERATION INPUT DATA FOR NONLINEAR VELKOR"});
-    file.write("(a)", {"iterates  iforce    tolyfs    omegay    tolsnk    omegas    toltrm    omegat"});
+    file.write(text_record, {"ITERATION INPUT DATA FOR NONLINEAR VELKOR"});
+    file.write(text_record, {"iterates  iforce    tolyfs    omegay    tolsnk    omegas    toltrm    omegat"});
     const bool follow_up = is_follow_up(store.iconst);
     for (const Stage& s : follow_up ? std::span<const Stage>(follow_up_schedule) : std::span<const Stage>(base_schedule)) {
         file.write("(2i8,6f10.6)", {s.iterates, s.iforce, r.tolyfs, s.omega, r.tolsnk, s.omega, r.toltrm, s.omega});
     }
 
-    file.write("(a)", {"DATASET   INPUT DATA FOR NONLINEAR VELKOR"});
-    file.write("(a)", {"quorin dataset directory"});
-    file.write("(a)", {c.datdir.trimmed()});
-    file.write("(a)", {"quorin restart directory"});
+    file.write(text_record, {"DATASET   INPUT DATA FOR NONLINEAR VELKOR"});
+    file.write(text_record, {"quorin dataset directory"});
+    file.write(text_record, {c.datdir.trimmed()});
+    file.write(text_record, {"quorin restart directory"});
     const std::string restart = restart_record(c);
-    file.write("(a)", {std::string_view(restart)});
-    file.write("(a)", {"quorin dataset filename and quorin restart filename and .."});
-    file.write("(a)", {"     speed      heel       yaw     dkeel     drudr      sink      trim"});
+    file.write(text_record, {std::string_view(restart)});
+    file.write(text_record, {"quorin dataset filename and quorin restart filename and .."});
+    file.write(text_record, {"     speed      heel       yaw     dkeel     drudr      sink      trim"});
     for (std::int32_t j = 1; j <= listed_conditions(store); ++j) {
-        file.write("(a)", {c.cndnam(j).trimmed()});
+        file.write(text_record, {c.cndnam(j).trimmed()});
         file.write(records::condition, {r.speed(j), r.heel(j), r.yaw(j), r.dkeel(j), r.drudr(j), r.sink(j), r.trim(j)});
     }
 }

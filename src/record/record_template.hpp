@@ -293,4 +293,10 @@ private:
     ParsedTemplate parsed_;
 };
 
+// The records of one text and of two texts side by side: headings, names
+// and directories. Named once, so that a write passes a reference instead
+// of building the template again at every call.
+inline constexpr RecordTemplate text_record = "(a)";
+inline constexpr RecordTemplate two_texts_record = "(2a)";
+
 }  // namespace casegen
