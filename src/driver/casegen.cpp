@@ -61,10 +61,12 @@ void write_run_set(Store& store, const RunPlan& plan) {
 }
 
 RunPlan run_casegen(Store& store, const CaseMatrix& matrix, FreeFormReader& deck, const LConst& flags,
-                    const std::function<void(const RunPlan&)>& also) {
+                    const std::function<void(const RunPlan&)>& also,
+                    const std::function<void(const RunPlan&)>& before) {
     read_setup_deck(store, deck, flags);
     const DirectoryLock one_writer = lock_output_directory();
     RunPlan plan = plan_runs(matrix, store.lconst);
+    if (before) before(plan);
     write_run_set(store, plan);
     if (also) also(plan);
     return plan;

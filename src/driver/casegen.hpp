@@ -24,9 +24,11 @@ void write_run_set(Store& store, const RunPlan& plan);
 
 // The whole program run; returns the plan it wrote. `also` writes what else
 // the run set gets (the cluster submission script) while the directory is
-// still locked. Throws Failure when a read or a file fails.
+// still locked; `before` runs under the lock once the runs are planned,
+// before the first file. Throws Failure when a read or a file fails.
 RunPlan run_casegen(Store& store, const CaseMatrix& matrix, FreeFormReader& deck,
                     const LConst& flags,
-                    const std::function<void(const RunPlan&)>& also = nullptr);
+                    const std::function<void(const RunPlan&)>& also = nullptr,
+                    const std::function<void(const RunPlan&)>& before = nullptr);
 
 }  // namespace casegen

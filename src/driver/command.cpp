@@ -11,8 +11,10 @@
 #include "driver/casegen.hpp"
 #include "driver/check_report.hpp"
 #include "driver/deck_check.hpp"
+#include "driver/run_set_facts.hpp"
 #include "jobs/slurm_script.hpp"
 #include "plan/matrix_file.hpp"
+#include "runset/run_set_keeper.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/input_file.hpp"
 #include "textrec/retry.hpp"
@@ -53,6 +55,8 @@ private:
     std::string path_;
     int fd_ = -1;
 };
+
+void warn(const std::string& text) { std::fputs(("casegen: warning: " + text + "\n").c_str(), stderr); }
 
 LineInput open_deck(const Options& options) {
     if (!options.deck.empty()) return open_input_file(options.deck, "reading the setup deck");
@@ -95,17 +99,46 @@ int run_command(const Options& options, CaseMatrix& matrix, Store& store) {
     if (options.deck.empty() && ::isatty(STDIN_FILENO) == 1)
         std::fputs("casegen: reading the setup deck from standard input\n", stderr);
 
+    // The run set record holds the deck's lines as read.
+    const bool keeps_record = options.action == Action::write_run_set && keeps_run_set_record(options);
+    std::optional<DeckCopy> deck_copy;
+    if (keeps_record || options.json) deck_copy.emplace(deck);
+
     if (options.action == Action::check) {
         const DeckCheck check = check_deck(store, matrix, deck, options.components);
-        write_standard_output(format_check_report(check), "writing the check report");
+        if (options.json) {
+            std::string json;
+            const RunSetFacts facts = run_set_facts(options, deck_copy->lines_read(), check.plan, store.cconst.rstdir);
+            write_plan_record([&json](std::string_view line) { (json += line) += '\n'; }, facts);
+            write_standard_output(json, "writing the run plan");
+        } else {
+            write_standard_output(format_check_report(check), "writing the check report");
+        }
         std::fputs(format_warnings(check).c_str(), stderr);
         return 0;
     }
     FreeFormReader reader(deck);
-    // The cluster script is written under the same directory lock as the run set.
-    run_casegen(store, matrix, reader, options.components, [&options](const RunPlan& plan) {
+    // The record, the retiring of an earlier run set's files and the cluster
+    // script all happen under the same directory lock as the run set.
+    std::optional<RunSetKeeper> keeper;
+    std::string deck_lines;
+    TextField deck_restart;
+    auto before = [&](const RunPlan& plan) {
+        if (deck_copy) deck_lines = deck_copy->lines_read();
+        deck_restart = store.cconst.rstdir;
+        keeper.emplace(warn);
+        keeper->begin(run_set_file_names(plan, options.slurm), keeps_record);
+    };
+    auto also = [&](const RunPlan& plan) {
         if (options.slurm) write_slurm_script(plan, options.slurm_options);
-    });
+        if (!keeps_record) {
+            keeper->finish(nullptr);
+            return;
+        }
+        const RunSetFacts facts = run_set_facts(options, std::move(deck_lines), plan, deck_restart);
+        keeper->finish(&facts);
+    };
+    run_casegen(store, matrix, reader, options.components, also, before);
     return 0;
 }
 
