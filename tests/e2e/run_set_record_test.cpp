@@ -22,6 +22,7 @@
 
 #include "driver/command.hpp"
 #include "driver/command_line.hpp"
+#include "runset/json_text.hpp"
 #include "runset/run_set_keeper.hpp"
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
@@ -316,6 +317,25 @@ TEST_F(RunSetRecord, TheExampleDecksRecordIsTheGoldenOne) {
     parse_record(dir / record);
     EXPECT_EQ(without_sizes_and_times(read_file(dir / record)),
               read_file(source_path("tests/e2e/golden/record/study-a.json")));
+}
+
+// The lines read and no more, any bytes: a title that is no UTF-8, carriage
+// returns, and lines after the deck that a call never reads.
+TEST_F(RunSetRecord, TheDecksLinesReadSurviveWhateverTheirBytes) {
+    std::string deck = study_a_deck();
+    deck.replace(deck.find("Study A"), 7, "\xe9tude\r\x01");
+    write_file(inputs_ / "odd.deck", deck + "never read\n");
+    ScratchDir dir;
+    ASSERT_EQ(run_here(dir.path(), {"--record", input("odd.deck")}), "");
+    const Json d = parse_record(dir / record)["deck"];
+    EXPECT_EQ(d["name"], input("odd.deck"));
+    std::string encoded;
+    for (const Json& part : d["base64"]) encoded += part.get<std::string>();
+    EXPECT_EQ(encoded, json::base64(deck));
+    ASSERT_EQ(d["lines"].size(), 34u);
+    EXPECT_TRUE(d["lines"][1].is_null());
+    EXPECT_EQ(d["lines"][0], split_lines(deck)[0]);
+    EXPECT_EQ(d["lines"][33], "none");
 }
 
 // The record without its file list, as the deck check prints it.
