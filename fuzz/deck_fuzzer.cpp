@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         casegen::LineInput::from_text(std::string(reinterpret_cast<const char*>(data), size));
     casegen::FreeFormReader deck(input);
     try {
-        casegen::run_casegen(matrix, deck, casegen::fixed_component_flags);
+        casegen::run_casegen(matrix, deck, casegen::Options{});
     } catch (const casegen::Failure& failure) {
         const std::string_view line = failure.what();
         if (line.find('\n') != std::string_view::npos) violated("diagnostic of more than one line", line);

@@ -114,6 +114,11 @@ run() {  # out-dir deck program...
     local status=0
     (cd "$out/files" && "$@" <"$deck" 2>"$out/stderr") || status=$?
     echo "$status" >"$out/status"
+    # The run set record's file list holds the files' times, which differ
+    # from run to run; everything else in it must agree.
+    if [[ -f $out/files/run-set.json ]]; then
+        sed -i -E 's/"mtime_ns": [0-9]+/"mtime_ns": _/' "$out/files/run-set.json"
+    fi
 }
 
 # Case matrices. The heels put the sail centre's cosine at new angles; the
@@ -153,6 +158,9 @@ check() {  # out-dir deck program...
     local status=0
     "$@" --check <"$deck" >"$out/stdout" 2>"$out/stderr" || status=$?
     echo "$status" >"$out/status"
+    status=0
+    "$@" --check --json <"$deck" >"$out/json-stdout" 2>"$out/json-stderr" || status=$?
+    echo "$status" >"$out/json-status"
 }
 
 compared=0
@@ -201,6 +209,16 @@ done
 compare "examples/study-c.csv" "$PWD/$b" "--matrix=$PWD/examples/study-c.csv"
 if ((last_status != 0)); then
     echo "compare-builds: examples/study-c.csv: exit status $last_status, not 0"
+    differing=$((differing + 1))
+fi
+# The run set record of the example decks and of the odd text decks.
+for deck in "$a" "$b" "$decks"/text-*; do
+    compare "record $(basename "$deck")" "$deck" --record
+done
+compare "record examples/study-c.csv" "$PWD/$b" --record --slurm --slurm-option=--time=1:00:00 \
+    "--matrix=$PWD/examples/study-c.csv" "--components=hull,keel,frud,rudr,surf"
+if ((last_status != 0)); then
+    echo "compare-builds: record examples/study-c.csv: exit status $last_status, not 0"
     differing=$((differing + 1))
 fi
 echo "compare-builds: $compared runs compared, $differing differing"

@@ -1,6 +1,8 @@
 #include "driver/casegen.hpp"
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "driver/run_store.hpp"
 #include "driver/setup_deck.hpp"
@@ -9,8 +11,15 @@
 #include "jobs/job_list.hpp"
 #include "jobs/slurm_script.hpp"
 #include "outdat/outdat.hpp"
+#include "runset/run_set_keeper.hpp"
 
 namespace casegen {
+
+namespace {
+
+void warn(const std::string& text) { std::fputs(("casegen: warning: " + text + "\n").c_str(), stderr); }
+
+}  // namespace
 
 void write_run_set(const Store& deck, const RunPlan& plan) {
     start_job_list();
@@ -21,14 +30,26 @@ void write_run_set(const Store& deck, const RunPlan& plan) {
     }
 }
 
-RunPlan run_casegen(const CaseMatrix& matrix, FreeFormReader& deck, const LConst& flags,
-                    const RunSetExtras& extras) {
+RunPlan run_casegen(const CaseMatrix& matrix, FreeFormReader& deck, const Options& options,
+                    DeckCopy* deck_copy) {
     auto deck_values = std::make_unique<Store>();
-    read_setup_deck(*deck_values, deck, flags);
+    read_setup_deck(*deck_values, deck, options.components);
+    const bool keeps_record = keeps_run_set_record(options);
+    std::string deck_lines;
+    if (keeps_record && deck_copy != nullptr) deck_lines = deck_copy->lines_read();
+
     const DirectoryLock one_writer = lock_output_directory();
     RunPlan plan = plan_runs(matrix, deck_values->lconst);
+    RunSetKeeper keeper(warn);
+    keeper.begin(run_set_file_names(plan, options.slurm), keeps_record);
     write_run_set(*deck_values, plan);
-    if (extras.slurm) write_slurm_script(plan, extras.slurm_options);
+    if (options.slurm) write_slurm_script(plan, options.slurm_options);
+    if (keeps_record) {
+        const RunSetFacts facts = run_set_facts(options, std::move(deck_lines), plan, deck_values->cconst.rstdir);
+        keeper.finish(&facts);
+    } else {
+        keeper.finish(nullptr);
+    }
     return plan;
 }
 

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "driver/casegen.hpp"
 #include "driver/check_report.hpp"
 #include "driver/deck_check.hpp"
+#include "driver/run_set_facts.hpp"
 #include "plan/matrix_file.hpp"
 #include "base/failure.hpp"
 #include "input/input_file.hpp"
@@ -97,14 +99,26 @@ int run_command(const Options& options) {
     if (options.deck.empty() && ::isatty(STDIN_FILENO) == 1)
         std::fputs("casegen: reading the setup deck from standard input\n", stderr);
 
+    // The run set record holds the deck's lines as read.
+    const bool keeps_record = options.action == Action::write_run_set && keeps_run_set_record(options);
+    std::optional<DeckCopy> deck_copy;
+    if (keeps_record || options.json) deck_copy.emplace(deck);
+
     if (options.action == Action::check) {
         const DeckCheck check = check_deck(*matrix, deck, options.components);
-        write_standard_output(format_check_report(check), "writing the check report");
+        if (options.json) {
+            std::string json;
+            const RunSetFacts facts = run_set_facts(options, deck_copy->lines_read(), check.plan, check.deck_restart);
+            write_plan_record([&json](std::string_view line) { (json += line) += '\n'; }, facts);
+            write_standard_output(json, "writing the run plan");
+        } else {
+            write_standard_output(format_check_report(check), "writing the check report");
+        }
         std::fputs(format_warnings(check).c_str(), stderr);
         return 0;
     }
     FreeFormReader reader(deck);
-    run_casegen(*matrix, reader, options.components, {options.slurm, options.slurm_options});
+    run_casegen(*matrix, reader, options, deck_copy ? &*deck_copy : nullptr);
     return 0;
 }
 

@@ -56,8 +56,11 @@ public:
         if (!result_.error.empty()) return result_;
         Options& o = result_.options;
         if (!o.slurm_options.empty() && !o.slurm) return fail("--slurm-option needs --slurm");
+        o.components_given = have_components;
+        if (o.json && !check_) return fail("--json needs --check");
         if (print_matrix_) {
-            if (have_deck || check_ || !o.matrix_file.empty() || !o.directory.empty() || have_components || o.slurm)
+            if (have_deck || check_ || !o.matrix_file.empty() || !o.directory.empty() || have_components || o.slurm ||
+                o.record || o.json)
                 return fail("--print-matrix takes no deck and no other option");
             o.action = Action::print_matrix;
         } else if (check_) {
@@ -146,6 +149,10 @@ private:
             flag(print_matrix_);
         } else if (name == "slurm") {
             flag(o.slurm);
+        } else if (name == "record") {
+            flag(o.record);
+        } else if (name == "json") {
+            flag(o.json);
         } else if (name == "help" || name == "version") {
             bool asked = false;
             flag(asked);
@@ -190,6 +197,10 @@ private:
 
 CommandLine parse_command_line(std::span<const std::string_view> args) { return Parser(args).parse(); }
 
+bool keeps_run_set_record(const Options& options) {
+    return options.record || options.slurm || options.components_given || !options.matrix_file.empty();
+}
+
 std::string usage_line(std::string_view error) {
     return "casegen: " + std::string(error) + "; usage: casegen [OPTION]... [DECK] (casegen --help lists the options)";
 }
@@ -204,6 +215,8 @@ sample.qjob. Without DECK, or with -, the deck is read from standard input.
                           (default: the current directory)
       --check             read and check the deck, print it as read and the
                           run plan, warn about doubtful lines; write no file
+      --json              with --check: print the run plan as the run set
+                          record run-set.json holds it, without its file list
   -m, --matrix=FILE       read the case matrix from FILE, not the built-in one
       --print-matrix      print the built-in case matrix in that file's format
       --components=LIST   the components present, a comma list out of
@@ -211,6 +224,9 @@ sample.qjob. Without DECK, or with -, the deck is read from standard input.
                           (default: hull,keel,bulb,wing,rudr,surf)
       --slurm             also write the cluster submission script sample.slurm
       --slurm-option=TEXT add the line "#SBATCH TEXT" to it (repeatable)
+      --record            also write the run set record run-set.json (written
+                          anyway with -m, --components or --slurm); a call
+                          without these retires the files of an earlier record
   -h, --help              print this help and exit
       --version           print the name and version and exit
 

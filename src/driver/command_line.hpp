@@ -20,9 +20,16 @@ struct Options {
     std::string directory;   // -C: where the run set goes; empty: the current directory
     std::string matrix_file; // -m: the case matrix; empty: the built-in one
     LConst components = fixed_component_flags;
+    bool components_given = false;  // --components
     bool slurm = false;
+    bool record = false;  // --record: write the run set record whatever the other options
+    bool json = false;    // --check --json: the plan as the run set record gives it
     std::vector<std::string> slurm_options;
 };
+
+// Whether the call shapes its run set beyond the deck (-m, --components,
+// --slurm, --record) and so leaves the run set record run-set.json.
+bool keeps_run_set_record(const Options& options);
 
 struct CommandLine {
     Options options;

@@ -206,6 +206,7 @@ DeckCheck check_deck(const CaseMatrix& matrix, LineInput& input, const LConst& c
     FreeFormReader reader(input);
     read_setup_deck(*deck, reader, components, &check.lines);
     check.plan = plan_runs(matrix, deck->lconst);
+    check.deck_restart = deck->cconst.rstdir;
     show_deck_values(check, *deck);
 
     Checker checker(check, *deck);

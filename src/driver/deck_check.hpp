@@ -31,6 +31,7 @@ struct DeckCheck {
     // Whether any file of the run set holds the value.
     std::array<bool, deck_value_count> written{};
     RunPlan plan;
+    TextField deck_restart;                    // the deck's restart directory
     std::vector<std::string> restart_records;  // one per run of the plan
     std::vector<DeckWarning> warnings;         // in input line order
 };

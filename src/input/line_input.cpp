@@ -59,26 +59,37 @@ void LineInput::ensure(std::size_t n) {
     }
 }
 
-bool LineInput::next_line() {
-    if (in_line_) {
-        // Skip to just past the newline that ends the current line.
-        while (true) {
-            ensure(1);
-            if (begin_ == end_) break;
-            const void* nl = std::memchr(buffer_.get() + begin_, '\n', end_ - begin_);
-            if (nl != nullptr) {
-                begin_ = static_cast<std::size_t>(static_cast<const char*>(nl) - buffer_.get()) + 1;
-                break;
-            }
-            begin_ = end_;
+void LineInput::finish_line() {
+    if (!in_line_) return;
+    // Skip to just past the newline that ends the current line.
+    while (true) {
+        ensure(1);
+        if (begin_ == end_) break;
+        const void* nl = std::memchr(buffer_.get() + begin_, '\n', end_ - begin_);
+        if (nl != nullptr) {
+            begin_ = static_cast<std::size_t>(static_cast<const char*>(nl) - buffer_.get()) + 1;
+            break;
         }
-        in_line_ = false;
+        begin_ = end_;
     }
+    in_line_ = false;
+}
+
+bool LineInput::next_line() {
+    finish_line();
     ensure(1);
     if (begin_ == end_) return false;
     in_line_ = true;
     ++line_number_;
     return true;
+}
+
+void LineInput::tap_reads(std::function<void(std::string_view)> tap) {
+    read_ = [read = std::move(read_), tap = std::move(tap)](char* out, std::size_t n) -> std::ptrdiff_t {
+        const std::ptrdiff_t got = read(out, n);
+        if (got > 0) tap(std::string_view(out, static_cast<std::size_t>(got)));
+        return got;
+    };
 }
 
 int LineInput::peek(std::size_t k) {

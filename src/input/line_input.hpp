@@ -29,6 +29,14 @@ public:
     // when no line is left.
     bool next_line();
 
+    // Reads on to just past the newline that ends the current line, and no
+    // further; the next line is not started.
+    void finish_line();
+
+    // Hands every block of bytes read from now on to `tap` as well, before
+    // any of it is used.
+    void tap_reads(std::function<void(std::string_view)> tap);
+
     // Byte k places ahead in the current line, or -1 past its end.
     int peek(std::size_t k = 0);
     void advance(std::size_t n = 1);

@@ -32,6 +32,7 @@ TEST_F(ClusterScript, IsWrittenBesideTheUnchangedRunSet) {
     const std::filesystem::path golden = source_path("tests/e2e/golden/study-a");
     std::vector<std::string> expected = list_dir(golden);
     expected.push_back("sample.slurm");
+    expected.push_back("run-set.json");
     std::sort(expected.begin(), expected.end());
     ASSERT_EQ(list_dir(dir_.path()), expected);
     for (const std::string& name : list_dir(golden)) EXPECT_EQ(read_file(dir_ / name), read_file(golden / name)) << name;

@@ -70,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"DirectoryLong", {"--directory=out", "study.deck"}, false, 0, "", "", 0, 25},
         ArgumentCase{"DirectoryLongSeparate", {"--directory", "out", "-"}, true, 0, "", "", 0, 25},
         ArgumentCase{"CheckWritesNothing", {"--check", "study.deck", "-C", "out"}, false, 0, std::nullopt, "", 0, 0},
+        ArgumentCase{"CheckJsonWritesNothing", {"--check", "--json", "-C", "out"}, true, 0, std::nullopt, "", 0, 0},
+        // The run set and its record.
+        ArgumentCase{"Record", {"--record", "-C", "out", "study.deck"}, false, 0, "", "", 0, 26},
         // Answers that read no deck and write nothing.
         ArgumentCase{"Version", {"--version"}, true, 0, "casegen 1.0\n", "", 0, 0},
         ArgumentCase{"HelpFirstWins", {"--help", "--bogus"}, true, 0, std::nullopt, "", 0, 0},
@@ -124,6 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "\"a\\x09b\"" +
                          usage_tail,
                      0, 0},
+        ArgumentCase{"JsonWithoutCheck", {"--json", "study.deck"}, true, 2, "",
+                     "casegen: --json needs --check" + usage_tail, 0, 0},
+        ArgumentCase{"PrintMatrixWithRecord", {"--print-matrix", "--record"}, true, 2, "",
+                     "casegen: --print-matrix takes no deck and no other option" + usage_tail, 0, 0},
         ArgumentCase{"PrintMatrixWithADeck", {"--print-matrix", "study.deck"}, true, 2, "",
                      "casegen: --print-matrix takes no deck and no other option" + usage_tail, 0, 0}),
     [](const auto& p) { return std::string(p.param.label); });

@@ -3,6 +3,7 @@
 // compared byte for byte with run sets derived by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,8 +14,12 @@
 namespace casegen::testing {
 namespace {
 
+// A call with a matrix file also leaves the run set record.
 void expect_matches_golden(const std::filesystem::path& dir, const std::filesystem::path& golden) {
-    ASSERT_EQ(list_dir(dir), list_dir(golden));
+    std::vector<std::string> expected = list_dir(golden);
+    expected.push_back("run-set.json");
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(list_dir(dir), expected);
     for (const std::string& name : list_dir(golden)) EXPECT_EQ(read_file(dir / name), read_file(golden / name)) << name;
 }
 

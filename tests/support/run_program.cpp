@@ -101,7 +101,9 @@ std::string run_in_process(const std::filesystem::path& dir, const std::string& 
     LineInput input = LineInput::from_text(deck);
     FreeFormReader reader(input);
     try {
-        run_casegen(matrix, reader, flags);
+        Options options;
+        options.components = flags;
+        run_casegen(matrix, reader, options);
     } catch (const Failure& failure) {
         return failure.what();
     }

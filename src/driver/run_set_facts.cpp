@@ -1,0 +1,44 @@
+#include "driver/run_set_facts.hpp"
+
+#include <memory>
+
+#include "outdat/deck_fields.hpp"
+
+#ifndef CASEGEN_VERSION
+#define CASEGEN_VERSION "unknown"
+#endif
+
+namespace casegen {
+
+DeckCopy::DeckCopy(LineInput& deck) : deck_(deck) {
+    deck_.tap_reads([this](std::string_view bytes) { bytes_.append(bytes); });
+}
+
+std::string DeckCopy::lines_read() {
+    const std::int64_t lines = deck_.line_number();
+    deck_.finish_line();
+    return std::string(casegen::lines_read(bytes_, lines));
+}
+
+RunSetFacts run_set_facts(const Options& options, std::string deck_bytes, const RunPlan& plan,
+                          const TextField& deck_restart) {
+    RunSetFacts facts;
+    facts.version = CASEGEN_VERSION;
+    facts.deck_name = options.deck.empty() ? "-" : options.deck;
+    facts.deck_bytes = std::move(deck_bytes);
+    facts.matrix = options.matrix_file.empty() ? "built-in" : options.matrix_file;
+    facts.components = plan.components;
+    facts.slurm = options.slurm;
+    facts.sbatch_options = options.slurm_options;
+    facts.plan = &plan;
+    // The restart record each run's case input file holds.
+    auto c = std::make_unique<CConst>();
+    for (const PlannedRun& run : plan.runs) {
+        c->datdir = run.dataset_directory;
+        c->rstdir = run.deck_restart() ? deck_restart : TextField("none");
+        facts.restart_records.push_back(restart_record(*c));
+    }
+    return facts;
+}
+
+}  // namespace casegen

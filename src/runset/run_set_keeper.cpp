@@ -1,0 +1,163 @@
+#include "runset/run_set_keeper.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "runset/record_reader.hpp"
+#include "base/failure.hpp"
+#include "files/file_operation.hpp"
+#include "files/output_file.hpp"
+
+namespace casegen {
+
+namespace {
+
+constexpr const char* retiring_step = "retiring the earlier run set's files";
+constexpr const char* record_step = "writing the run set record";
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_run_name(std::string_view run) {
+    if (run == "ku" || run == "nu") return true;
+    if (run.size() != 6 || !is_digit(run[1]) || !is_digit(run[2])) return false;
+    const std::string_view label = run.substr(3);
+    if (run[0] == 'w') return label == "a00";
+    if (run[0] != 'r') return false;
+    if (label == "a00") return true;
+    return label[0] == 'r' && is_digit(label[1]) && is_digit(label[2]) && label.substr(1) != "00";
+}
+
+void remove_file(const std::string& name, const char* step) {
+    const FileStep file{name, step};
+    begin_operation(file, "remove");
+    if (::unlink(name.c_str()) != 0 && errno != ENOENT) fail_operation(file, "remove", errno);
+}
+
+void write_record_file(const std::function<void(const RecordLines&)>& write) {
+    OutputFile file(run_set_record_name, record_step);
+    write([&file](std::string_view line) { file.write("(a)", {line}); });
+    file.close();
+}
+
+}  // namespace
+
+bool is_run_set_file_name(std::string_view name) {
+    if (name == "sample.qjob" || name == "sample.slurm") return true;
+    if (name.size() < 4) return false;
+    const std::string_view extension = name.substr(name.size() - 4);
+    return (extension == ".dat" || extension == ".clt") && is_run_name(name.substr(0, name.size() - 4));
+}
+
+std::optional<FileState> regular_file_state(const std::string& name) {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return FileState{static_cast<std::int64_t>(st.st_size),
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+std::vector<std::string> run_set_file_names(const RunPlan& plan, bool slurm) {
+    std::vector<std::string> names{"sample.qjob"};
+    for (const PlannedRun& run : plan.runs) {
+        names.push_back(run.name + ".dat");
+        names.push_back(run.name + ".clt");
+    }
+    if (slurm) names.emplace_back("sample.slurm");
+    return names;
+}
+
+RunSetKeeper::RunSetKeeper(Warn warn) : warn_(std::move(warn)) {
+    RecordFileList record = read_record_file_list();
+    if (!record.found) return;
+    if (!record.problem.empty()) {
+        warn_(std::string(run_set_record_name) + " cannot be read (" + record.problem +
+              "); no earlier file retired");
+        return;
+    }
+    record_read_ = true;
+
+    // Each name once, in the order listed: what casegen last wrote there.
+    // A pending entry whose name no longer holds what stood there when the
+    // intent was recorded was written by the call that recorded it.
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<const ListedFile*>, std::less<>> entries;
+    std::size_t ignored = 0;
+    std::string example;
+    for (const ListedFile& f : record.files) {
+        if (!is_run_set_file_name(f.name)) {
+            if (ignored++ == 0) example = f.name;
+            continue;
+        }
+        auto& list = entries[f.name];
+        if (list.empty()) order.push_back(f.name);
+        list.push_back(&f);
+    }
+    if (ignored > 0) {
+        warn_(std::string(run_set_record_name) + " lists " + std::to_string(ignored) +
+              (ignored == 1 ? " name" : " names") + " casegen never writes (\"" + printable(example) +
+              "\"" + (ignored == 1 ? "" : " and more") + "); ignored");
+    }
+    for (const std::string& name : order) {
+        const std::optional<FileState> now = regular_file_state(name);
+        if (!now) continue;
+        std::optional<FileState> written;
+        bool written_since_intent = false;
+        for (const ListedFile* f : entries[name]) {
+            if (!f->pending) {
+                written = f->state;
+            } else if (f->state != now) {
+                written_since_intent = true;
+            }
+        }
+        if (written_since_intent) written = now;
+        if (written) earlier_.emplace_back(name, *written);
+    }
+}
+
+void RunSetKeeper::begin(std::vector<std::string> names, bool keeps_record) {
+    names_ = std::move(names);
+    writing_ = std::set<std::string, std::less<>>(names_.begin(), names_.end());
+    keeps_record_ = keeps_record;
+    if (!keeps_record_ && !record_read_) return;
+
+    std::vector<ListedFile> intent;
+    for (const auto& [name, state] : earlier_) intent.push_back({name, false, state});
+    std::set<std::string, std::less<>> listed;
+    for (const std::string& name : names_) {
+        if (listed.insert(name).second) intent.push_back({name, true, regular_file_state(name)});
+    }
+    write_record_file([&](const RecordLines& out) { write_intent_record(out, intent); });
+}
+
+void RunSetKeeper::retire() {
+    for (const auto& [name, state] : earlier_) {
+        if (writing_.contains(name)) continue;
+        const std::optional<FileState> now = regular_file_state(name);
+        if (!now) continue;
+        if (*now == state) {
+            remove_file(name, retiring_step);
+        } else {
+            warn_(printable(name) + " changed since casegen wrote it; kept");
+        }
+    }
+}
+
+void RunSetKeeper::finish(const RunSetFacts* facts) {
+    if (!keeps_record_ && !record_read_) return;
+    retire();
+    if (!keeps_record_ || facts == nullptr) {
+        remove_file(run_set_record_name, "removing the run set record");
+        return;
+    }
+    std::vector<ListedFile> files;
+    std::set<std::string, std::less<>> listed;
+    for (const std::string& name : names_) {
+        if (!listed.insert(name).second) continue;
+        // Every name holds the regular file this call just put there.
+        if (std::optional<FileState> state = regular_file_state(name)) files.push_back({name, false, state});
+    }
+    write_record_file([&](const RecordLines& out) { write_run_set_record(out, files, *facts); });
+}
+
+}  // namespace casegen
