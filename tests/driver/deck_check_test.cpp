@@ -167,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"Reference", {{6, "10.0 -123456"}},
                     "6: cref -123456 is too wide for its field in the GENERAL section and is written as "
                     "\"**********\"\n"},
-        // 99999.99 fits f10.4 only as written digits would: 99999.9900 is
-        // ten characters and fits; -99999.99 does not.
+        // 99999.99 is written 99999.9922, ten characters; the sign of
+        // -99999.99 would be the eleventh.
         WarningCase{"SignTakesTheLastColumn", {{6, "99999.99 -99999.99"}},
                     "6: cref -99999.99 is too wide for its field in the GENERAL section and is written as "
                     "\"**********\"\n"},
