@@ -1,7 +1,8 @@
-// The case generation driver, run in-process in a scratch directory: which
-// runs it emits and in what order, what each run's files say about its
-// conditions, modes, directories and networks, and what a failing deck or a
-// rerun leaves behind.
+// The case generation driver, run in-process in a scratch directory: the
+// files of the planned runs and the job list that names them, what each
+// run's files say about its conditions, modes, directories and networks,
+// and what a failing deck or a rerun leaves behind. Which runs a matrix and
+// the component flags give, and their names, are the run plan's tests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,8 +126,6 @@ std::unique_ptr<CaseMatrix> one_set_matrix() {
     return m;
 }
 
-constexpr LConst all_present{true, true, true, true, true, true, true};
-
 std::vector<std::string> run_names_of(const std::filesystem::path& dir) {
     Lines lines = job_list_of(dir);
     std::vector<std::string> runs;
@@ -247,152 +246,6 @@ TEST(Driver, UprightRunsOfTheWorkedExample) {
     EXPECT_EQ(r00.networks, (Lines{"hull.net hull", "klbl.net keel", "blwg.net bulb", "rudr.net rudr",
                                    "wgbl.net wing", "surf.net surf"}));
     EXPECT_EQ(read_case_file(dir / "w00a00.dat").networks, r00.networks);
-}
-
-TEST(Driver, UprightRunsLeaveOutFrudAndRudrOnlyForThemselves) {
-    ScratchDir dir;
-    auto m = one_set_matrix();
-    m->nku = 1;
-    m->spdku[0] = 6.0f;
-    ASSERT_EQ(run_in_process(dir.path(), study_b_deck(), *m, all_present), "");
-    EXPECT_EQ(run_names_of(dir.path()), (std::vector<std::string>{"ku", "nu", "r00a00", "w00a00"}));
-    const Lines without = {"hull.net hull", "klbl.net keel", "blwg.net bulb", "wgbl.net wing", "surf.net surf"};
-    const Lines with = {"hull.net hull", "klbl.net keel", "blwg.net bulb", "frud.net frud",
-                        "rudr.net rudr", "wgbl.net wing", "surf.net surf"};
-    EXPECT_EQ(read_case_file(dir / "ku.dat").networks, without);
-    EXPECT_EQ(read_case_file(dir / "nu.dat").networks, without);
-    EXPECT_EQ(read_case_file(dir / "r00a00.dat").networks, with);
-    EXPECT_EQ(read_case_file(dir / "w00a00.dat").networks, with);
-}
-
-TEST(Driver, GroupWhoseFirstSetIsEmptyHasNoFollowUpRun) {
-    ScratchDir dir;
-    auto m = empty_matrix();
-    add_set(*m, 1, 5.0f, {});
-    add_set(*m, 1, 5.0f, {5.0f, 6.0f});
-    add_set(*m, 1, 5.0f, {7.0f});
-    add_set(*m, 3, 15.0f, {8.0f});  // group 2 has no sets at all
-    ASSERT_EQ(run_in_process(dir.path(), study_b_deck(), *m), "");
-    EXPECT_EQ(run_names_of(dir.path()), (std::vector<std::string>{"r05r01", "r05r02", "r15a00", "w15a00"}));
-    EXPECT_EQ(list_dir(dir.path()),
-              (std::vector<std::string>{"r05r01.clt", "r05r01.dat", "r05r02.clt", "r05r02.dat", "r15a00.clt",
-                                        "r15a00.dat", "sample.qjob", "w15a00.clt", "w15a00.dat"}));
-    EXPECT_EQ(read_case_file(dir / "r05r02.dat").names, (Lines{"r05070r02"}));
-}
-
-struct FlagCase {
-    const char* name;
-    LConst flags;
-    bool follow_up;
-};
-
-void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.name; }
-
-class DriverFollowUpFlags : public ::testing::TestWithParam<FlagCase> {};
-
-TEST_P(DriverFollowUpFlags, SetFollowUpRunNeedsKeelFrudOrRudr) {
-    ScratchDir dir;
-    ASSERT_EQ(run_in_process(dir.path(), study_b_deck(), *one_set_matrix(), GetParam().flags), "");
-    std::vector<std::string> runs = {"r00a00"};
-    if (GetParam().follow_up) runs.push_back("w00a00");
-    EXPECT_EQ(run_names_of(dir.path()), runs);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, DriverFollowUpFlags,
-    ::testing::Values(FlagCase{"NoKeelFrudRudr", {true, false, true, true, false, false, true}, false},
-                      FlagCase{"NothingPresent", {false, false, false, false, false, false, false}, false},
-                      FlagCase{"KeelOnly", {false, true, false, false, false, false, false}, true},
-                      FlagCase{"FrudOnly", {false, false, false, false, true, false, false}, true},
-                      FlagCase{"RudrOnly", {false, false, false, false, false, true, false}, true}),
-    [](const auto& p) { return std::string(p.param.name); });
-
-class DriverUprightFollowUpFlags : public ::testing::TestWithParam<FlagCase> {};
-
-TEST_P(DriverUprightFollowUpFlags, NuRunNeedsBulbOrWing) {
-    ScratchDir dir;
-    auto m = empty_matrix();
-    m->nku = 1;
-    m->spdku[0] = 6.0f;
-    ASSERT_EQ(run_in_process(dir.path(), study_b_deck(), *m, GetParam().flags), "");
-    std::vector<std::string> runs = {"ku"};
-    if (GetParam().follow_up) runs.push_back("nu");
-    EXPECT_EQ(run_names_of(dir.path()), runs);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, DriverUprightFollowUpFlags,
-    ::testing::Values(FlagCase{"NoBulbNoWing", {true, true, false, false, true, true, true}, false},
-                      FlagCase{"BulbOnly", {false, false, true, false, false, false, false}, true},
-                      FlagCase{"WingOnly", {false, false, false, true, false, false, false}, true}),
-    [](const auto& p) { return std::string(p.param.name); });
-
-struct NetworkCase {
-    const char* name;
-    LConst flags;  // hull, keel, bulb, wing, frud, rudr, surf
-    Lines networks;
-};
-
-void PrintTo(const NetworkCase& c, std::ostream* os) { *os << c.name; }
-
-class DriverNetworkNames : public ::testing::TestWithParam<NetworkCase> {};
-
-TEST_P(DriverNetworkNames, ChosenFromTheComponentFlags) {
-    ScratchDir dir;
-    ASSERT_EQ(run_in_process(dir.path(), study_b_deck(), *one_set_matrix(), GetParam().flags), "");
-    EXPECT_EQ(read_case_file(dir / "r00a00.dat").networks, GetParam().networks);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, DriverNetworkNames,
-    ::testing::Values(
-        NetworkCase{"DeckFlags",
-                    {true, true, true, true, false, true, true},
-                    {"hull.net hull", "klbl.net keel", "blwg.net bulb", "rudr.net rudr", "wgbl.net wing",
-                     "surf.net surf"}},
-        NetworkCase{"AllPresent",
-                    {true, true, true, true, true, true, true},
-                    {"hull.net hull", "klbl.net keel", "blwg.net bulb", "frud.net frud", "rudr.net rudr",
-                     "wgbl.net wing", "surf.net surf"}},
-        NetworkCase{"KeelAndWingWithoutBulb",
-                    {true, true, false, true, false, false, false},
-                    {"hull.net hull", "keel.net keel", "wing.net wing"}},
-        NetworkCase{"KeelAndBulbWithoutWing",
-                    {false, true, true, false, false, false, true},
-                    {"klbl.net keel", "blkl.net bulb", "surf.net surf"}},
-        NetworkCase{"BulbAlone", {false, false, true, false, false, false, false}, {"bulb.net bulb"}},
-        NetworkCase{"BulbAndWingWithoutKeel",
-                    {false, false, true, true, false, false, false},
-                    {"blwg.net bulb", "wgbl.net wing"}},
-        NetworkCase{"FrudAndRudr", {false, false, false, false, true, true, false}, {"frud.net frud", "rudr.net rudr"}},
-        NetworkCase{"NothingPresent", {false, false, false, false, false, false, false}, {}}),
-    [](const auto& p) { return std::string(p.param.name); });
-
-TEST(Driver, SpeedAndHeelTagsRoundHalvesAwayFromZero) {
-    ScratchDir dir;
-    auto m = empty_matrix();
-    add_set(*m, 1, 9.5f, {7.25f, 0.0f, 6.0f, 16.0f, 0.04f, 9.99f});
-    add_set(*m, 2, 0.0f, {6.0f});
-    add_set(*m, 3, 4.5f, {6.0f});
-    add_set(*m, 4, 20.49f, {6.0f});
-    add_set(*m, 5, 30.5f, {6.0f});
-    ASSERT_EQ(run_in_process(dir.path(), study_b_deck(), *m), "");
-    EXPECT_EQ(run_names_of(dir.path()), (std::vector<std::string>{"r10a00", "w10a00", "r00a00", "w00a00", "r05a00",
-                                                                   "w05a00", "r20a00", "w20a00", "r31a00",
-                                                                   "w31a00"}));
-    EXPECT_EQ(read_case_file(dir / "r10a00.dat").names,
-              (Lines{"r10073a00", "r10000a00", "r10060a00", "r10160a00", "r10000a00", "r10100a00"}));
-    EXPECT_EQ(read_case_file(dir / "w10a00.dat").names, (Lines{"w10073a00 r10073a00"}));
-    EXPECT_EQ(split_lines(read_file(dir / "w10a00.clt")).back(), "w10073a00");
-}
-
-TEST(Driver, NearestWholeNumber) {
-    const struct {
-        float x;
-        std::int32_t n;
-    } rows[] = {{72.5f, 73}, {-72.5f, -73}, {0.0f, 0},   {0.5f, 1},   {-0.5f, -1},
-                {2.4f, 2},   {-2.4f, -2},   {9.5f, 10},  {99.4f, 99}, {-0.4f, 0}};
-    for (const auto& row : rows) EXPECT_EQ(nearest_whole(row.x), row.n) << row.x;
 }
 
 TEST(Driver, RestartDirectoryOfTheDeckReachesBaseRunsOnly) {

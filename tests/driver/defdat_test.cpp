@@ -3,160 +3,24 @@
 // the deck and the driver staying as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "driver/defdat.hpp"
+#include "outdat/outdat.hpp"
 #include "store/parameter_store.hpp"
 #include "support/param_names.hpp"
+#include "support/scratch_dir.hpp"
+#include "support/text_lines.hpp"
 
 namespace casegen::testing {
 namespace {
-
-// Every default of a run except the two derived from nside and ileak.
-void expect_defaults(const Store& s) {
-    const IConst& i = s.iconst;
-    const RConst& r = s.rconst;
-    const FoilOpts& f = s.foilopts;
-    const SurfOpts& o = s.surfopts;
-    // GENERAL section
-    EXPECT_EQ(i.ixzfs, 1);
-    EXPECT_EQ(i.ivisc, -1);
-    EXPECT_EQ(i.intbt, 1);
-    EXPECT_EQ(i.idryn, 0);
-    EXPECT_EQ(i.iauto, -2);
-    EXPECT_EQ(i.isavg, 1);
-    EXPECT_EQ(i.isavt, 1);
-    EXPECT_EQ(i.isavd, 1);
-    EXPECT_EQ(i.iwlint, 1);
-    EXPECT_EQ(i.itrint, 1);
-    EXPECT_EQ(i.isavz, 0);
-    EXPECT_EQ(i.isavn, 0);
-    EXPECT_EQ(i.isavx, 0);
-    EXPECT_EQ(i.isavv, 0);
-    EXPECT_EQ(r.bref, 0.0f);
-    EXPECT_EQ(r.xlboat, 0.0f);
-    EXPECT_EQ(r.disp, 0.0f);
-    EXPECT_EQ(f.jumpfr, 2);
-    EXPECT_EQ(f.fracfr, 0.5f);
-    EXPECT_EQ(f.jumpkl, 0);
-    EXPECT_EQ(f.frackl, 0.5f);
-    EXPECT_EQ(f.jumprd, 2);
-    EXPECT_EQ(f.fracrd, 0.5f);
-    EXPECT_FALSE(f.ledgpts);
-    EXPECT_FALSE(f.ledgcps);
-    EXPECT_FALSE(f.ledgcpv);
-    EXPECT_EQ(i.idm1, 0);
-    EXPECT_EQ(i.idm2, 0);
-    EXPECT_EQ(i.idm3, 0);
-    EXPECT_EQ(i.islv1, 0);
-    EXPECT_EQ(i.islv2, 0);
-    EXPECT_EQ(i.imeth1, 6);
-    EXPECT_EQ(i.icond1, 0);
-    EXPECT_EQ(i.iperm1, 0);
-    EXPECT_EQ(i.iblsz1, 0);
-    EXPECT_EQ(i.nblok1, 0);
-    EXPECT_EQ(i.itrmx1, 0);
-    EXPECT_EQ(r.resid1, 0.0f);
-    EXPECT_EQ(i.imeth2, 6);
-    EXPECT_EQ(i.icond2, 0);
-    EXPECT_EQ(i.iperm2, 0);
-    EXPECT_EQ(i.iblsz2, 0);
-    EXPECT_EQ(i.nblok2, 0);
-    EXPECT_EQ(i.itrmx2, 0);
-    EXPECT_EQ(r.resid2, 0.0f);
-    EXPECT_EQ(i.ivfshl, 1);
-    EXPECT_EQ(i.ivhlfs, 1);
-    EXPECT_EQ(i.ipfshl, 0);
-    EXPECT_EQ(i.ipfswk, 0);
-    EXPECT_EQ(i.iwkshd, 0);
-    EXPECT_EQ(i.iwkjmp, 0);
-    EXPECT_EQ(i.iwdiff, 1);
-    EXPECT_EQ(i.iupvwl, 1);
-    EXPECT_EQ(i.iradbc, 1);
-    EXPECT_EQ(i.limup1, 0);
-    EXPECT_EQ(i.limup2, 0);
-    EXPECT_EQ(i.iupvbc, 0);
-    EXPECT_EQ(i.ilagbc, 0);
-    EXPECT_EQ(r.xautowl, 0.5f);
-    EXPECT_EQ(i.iordst, 0);
-    EXPECT_EQ(i.iordwl, 0);
-    EXPECT_EQ(o.inrmzero, 2);
-    EXPECT_EQ(o.inrmfrsq, 3);
-    EXPECT_EQ(o.cnorm, 4.0f);
-    EXPECT_EQ(o.iedgzero, 2);
-    EXPECT_EQ(o.iedgfrsq, 3);
-    EXPECT_EQ(o.cedge, 4.0f);
-    EXPECT_TRUE(o.lnotopp);
-    EXPECT_EQ(i.nonlin, 1);
-    EXPECT_EQ(i.ityyfs, 2);
-    EXPECT_EQ(i.ityymx, 1);
-    EXPECT_EQ(r.tolyfs, 0.005f);
-    EXPECT_EQ(r.tolymx, 0.01f);
-    EXPECT_EQ(r.omegay, 1.0f);
-    EXPECT_EQ(r.ffilty, 0.5f);
-    EXPECT_EQ(r.xlamfs, 2.0f);
-    EXPECT_EQ(r.xlammx, 2.0f);
-    EXPECT_EQ(i.itysnk, 1);
-    EXPECT_EQ(i.itytrm, 0);
-    EXPECT_EQ(i.icrew, 2);
-    EXPECT_EQ(i.isail, 2);
-    EXPECT_EQ(r.tolsnk, 0.0001f);
-    EXPECT_EQ(r.toltrm, 0.005f);
-    EXPECT_EQ(r.omegas, 1.0f);
-    EXPECT_EQ(r.omegat, 1.0f);
-    EXPECT_EQ(r.xlams, 1.0f);
-    EXPECT_EQ(r.xlamt, 1.0f);
-    EXPECT_EQ(r.xcsail, 0.0f);
-    EXPECT_EQ(r.zcsail, 0.0f);
-    // WEIGHTS section
-    EXPECT_EQ(i.imwldsp, 0);
-    EXPECT_EQ(i.imwlxcg, 0);
-    EXPECT_EQ(i.imwlycg, 2);
-    EXPECT_EQ(i.imwlzcg, 0);
-    EXPECT_EQ(i.iswldsp, 1);
-    EXPECT_EQ(i.iswlxcg, 1);
-    EXPECT_EQ(i.iswlycg, 1);
-    EXPECT_EQ(i.iswlzcg, 1);
-    EXPECT_EQ(r.mwlt.wght, 0.0f);
-    EXPECT_EQ(r.mwlt.xwght, 0.0f);
-    EXPECT_EQ(r.mwlt.ywght, r.ymwlt);
-    EXPECT_EQ(r.mwlt.zwght, 0.0f);
-    EXPECT_EQ(r.crew.zwght, 0.0f);
-    EXPECT_EQ(r.sail.zwght, 0.0f);
-    EXPECT_EQ(r.ball.zwght, 0.0f);
-    // NETWORK section
-    EXPECT_EQ(i.imaxhl, 21);
-    EXPECT_EQ(i.jmaxhl, 11);
-    EXPECT_EQ(r.hlaux1, 3.0f);
-    EXPECT_EQ(r.hlaux2, 1.0f);
-    EXPECT_EQ(i.imaxkl, 11);
-    EXPECT_EQ(i.jmaxkl, 11);
-    EXPECT_EQ(r.klaux1, 0.0f);
-    EXPECT_EQ(r.klaux2, 0.0f);
-    EXPECT_EQ(r.klaux3, 0.0f);
-    EXPECT_EQ(i.ibulb1, 15);
-    EXPECT_EQ(i.ibulb2, 13);
-    EXPECT_EQ(i.ibulb3, 15);
-    EXPECT_EQ(i.ibulb4, 7);
-    EXPECT_EQ(i.ibulb5, 7);
-    EXPECT_EQ(i.imaxfr, 11);
-    EXPECT_EQ(i.jmaxfr, 11);
-    EXPECT_EQ(r.fraux1, 0.5f);
-    EXPECT_EQ(r.fraux2, 1.5f);
-    EXPECT_EQ(r.fraux3, 0.0f);
-    EXPECT_EQ(r.fraux4, 0.0f);
-    EXPECT_EQ(i.imaxrd, 11);
-    EXPECT_EQ(i.jmaxrd, 11);
-    EXPECT_EQ(r.rdaux1, 0.5f);
-    EXPECT_EQ(r.rdaux2, 1.5f);
-    EXPECT_EQ(r.rdaux3, 0.0f);
-    EXPECT_EQ(i.imaxwg, 11);
-    EXPECT_EQ(i.jmaxwg, 11);
-    EXPECT_EQ(i.imaxfs, 21);
-    EXPECT_EQ(i.jmaxfs, 21);
-}
 
 // The integer and real groups primed with one byte pattern each, the texts
 // with a letter, so that any field defdat writes is seen to change and any
@@ -233,15 +97,6 @@ INSTANTIATE_TEST_SUITE_P(Table, DefdatClamp,
                              return "nside_" + value_name(p.param.nside_in) + "_ileak_" + value_name(p.param.ileak_in);
                          });
 
-TEST(Defdat, SetsEveryDefaultOnAZeroedStore) {
-    auto s = std::make_unique<Store>();
-    s->iconst.nside = 2;
-    defdat(*s);
-    expect_defaults(*s);
-    EXPECT_EQ(s->iconst.nfilty, 18);
-    EXPECT_EQ(s->iconst.ifloat, 1);
-}
-
 TEST(Defdat, MwltItemTakesYmwlt) {
     auto s = std::make_unique<Store>();
     s->rconst.ymwlt = 0.35f;
@@ -254,10 +109,8 @@ TEST(Defdat, MwltItemTakesYmwlt) {
     EXPECT_EQ(bits(s->rconst.ymwlt), bits(0.35f));
 }
 
-// Whatever earlier steps left in the defaults is overwritten, whatever the
-// flags, the condition count and the conditions hold; deck and driver fields
-// keep what they had.
-TEST(Defdat, RestoresChangedDefaultsAndLeavesDeckAndDriverFieldsAlone) {
+// Deck and driver fields keep what they had, whatever the flags.
+TEST(Defdat, LeavesDeckAndDriverFieldsAlone) {
     const LConst flag_sets[] = {{false, false, false, false, false, false, false},
                                 {true, true, true, true, true, true, true},
                                 {true, true, true, true, false, true, true}};
@@ -265,7 +118,6 @@ TEST(Defdat, RestoresChangedDefaultsAndLeavesDeckAndDriverFieldsAlone) {
         SCOPED_TRACE(::testing::Message() << "frud flag " << flags.lfrud << ", hull flag " << flags.lhull);
         auto s = primed_store(flags);
         defdat(*s);
-        expect_defaults(*s);
         EXPECT_EQ(s->iconst.nside, 2);
         EXPECT_EQ(s->iconst.nfilty, 18);
         EXPECT_EQ(s->iconst.ileak, 1);
@@ -295,6 +147,26 @@ TEST(Defdat, RestoresChangedDefaultsAndLeavesDeckAndDriverFieldsAlone) {
     }
 }
 
+// The defaults are the same whatever the component flags: the store after
+// defdat differs in nothing but the flags themselves.
+TEST(Defdat, DefaultsDoNotDependOnTheComponentFlags) {
+    const LConst all{true, true, true, true, true, true, true};
+    const LConst flag_sets[] = {{false, false, false, false, false, false, false},
+                                {true, true, true, true, false, true, true},
+                                {false, true, false, false, true, false, false}};
+    auto reference = primed_store(all);
+    defdat(*reference);
+    for (const LConst& flags : flag_sets) {
+        auto s = primed_store(flags);
+        defdat(*s);
+        s->lconst = all;
+        EXPECT_EQ(std::memcmp(&s->iconst, &reference->iconst, sizeof(IConst)), 0);
+        EXPECT_EQ(std::memcmp(&s->rconst, &reference->rconst, sizeof(RConst)), 0);
+        EXPECT_EQ(std::memcmp(&s->foilopts, &reference->foilopts, sizeof(FoilOpts)), 0);
+        EXPECT_EQ(std::memcmp(&s->surfopts, &reference->surfopts, sizeof(SurfOpts)), 0);
+    }
+}
+
 TEST(Defdat, SecondCallChangesNothing) {
     const LConst flags{true, true, true, true, false, true, true};
     auto once = primed_store(flags);
@@ -313,6 +185,233 @@ TEST(Defdat, SecondCallChangesNothing) {
     EXPECT_EQ(twice->iconst.nside, 1);
     EXPECT_EQ(twice->iconst.ileak, 0);
 }
+
+
+// ---------------------------------------------------------------------------
+// Every default as the case input file shows it. The store is zeroed, or
+// primed with other values in every field, defdat runs and outdat writes the
+// file; each default is then read at its columns of the record below its
+// column header (or of its component record), rendered by that record's
+// template by hand. All components are present, isavf is no datum case.
+
+struct Rendered {
+    const char* field;
+    std::string_view section;  // the section title
+    std::string_view anchor;   // the first record of the section starting so
+    std::size_t below;         // the value record: this many records after the anchor
+    std::size_t column;        // first column, from 1
+    std::string text;          // what the columns hold
+    bool ends = false;         // the record ends after the text
+};
+
+constexpr std::string_view general = "GENERAL   INPUT DATA FOR NONLINEAR VELKOR";
+constexpr std::string_view weights = "WEIGHTS   INPUT DATA";
+constexpr std::string_view network = "NETWORK   INPUT DATA FOR NONLINEAR VELKOR";
+constexpr std::string_view iteration = "ITERATION INPUT DATA FOR NONLINEAR VELKOR";
+
+// The first column of field k (from 1) in a record of fields `width` wide.
+constexpr std::size_t at(std::size_t k, std::size_t width = 10) { return (k - 1) * width + 1; }
+
+Rendered under(const char* field, std::string_view header, std::size_t k, std::string text) {
+    return {field, general, header, 1, at(k), std::move(text)};
+}
+
+const std::string i0 = "         0", i1 = "         1", i2 = "         2", i3 = "         3", i6 = "         6";
+
+const std::vector<Rendered> rendered_defaults = {
+    under("ixzfs", "     nside", 2, i1),
+    under("ivisc", "     nside", 4, "        -1"),
+    under("intbt", "     nside", 5, i1),
+    under("idryn", "     nside", 6, i0),
+    under("iauto", "     nside", 7, "        -2"),
+    under("isavg", "     isavg", 1, i1),
+    under("isavt", "     isavg", 3, i1),
+    under("isavd", "     isavg", 4, i1),
+    under("iwlint", "     isavg", 5, i1),
+    under("itrint", "     isavg", 6, i1),
+    under("isavz", "     isavz", 1, i0),
+    under("isavn", "     isavz", 2, i0),
+    under("isavx", "     isavz", 3, i0),
+    under("isavv", "     isavz", 4, i0),
+    under("bref", "       xcg", 6, "    0.0000"),
+    under("xlboat", "       xcg", 7, "    0.0000"),
+    under("disp", "     xfrnt", 7, "       0.0"),
+    under("jumpfr", "    jumpfr", 1, i2),
+    under("fracfr", "    jumpfr", 2, "   0.50000"),
+    under("jumpkl", "    jumpfr", 3, i0),
+    under("frackl", "    jumpfr", 4, "   0.50000"),
+    under("jumprd", "    jumpfr", 5, i2),
+    under("fracrd", "    jumpfr", 6, "   0.50000"),
+    under("iedgpts (ledgpts false)", "   iedgpts", 1, i0),
+    under("iedgcps (ledgcps false)", "   iedgpts", 2, i0),
+    under("iedgcpv (ledgcpv false)", "   iedgpts", 3, i0),
+    under("idm1", "      idm1", 1, i0),
+    under("idm2", "      idm1", 2, i0),
+    under("idm3", "      idm1", 3, i0),
+    under("islv1", "      idm1", 4, i0),
+    under("islv2", "      idm1", 5, i0),
+    under("imeth1", "    imeth1", 1, i6),
+    under("icond1", "    imeth1", 2, i0),
+    under("iperm1", "    imeth1", 3, i0),
+    under("iblsz1", "    imeth1", 4, i0),
+    under("nblok1", "    imeth1", 5, i0),
+    under("itrmx1", "    imeth1", 6, i0),
+    under("resid1", "    imeth1", 7, " 0.000E+00"),
+    under("imeth2", "    imeth2", 1, i6),
+    under("icond2", "    imeth2", 2, i0),
+    under("iperm2", "    imeth2", 3, i0),
+    under("iblsz2", "    imeth2", 4, i0),
+    under("nblok2", "    imeth2", 5, i0),
+    under("itrmx2", "    imeth2", 6, i0),
+    under("resid2", "    imeth2", 7, " 0.000E+00"),
+    under("ivfshl", "    ivfshl", 1, i1),
+    under("ivhlfs", "    ivfshl", 2, i1),
+    under("ipfshl", "    ivfshl", 3, i0),
+    under("ipfswk", "    ivfshl", 4, i0),
+    under("iwkshd", "    ivfshl", 5, i0),
+    under("iwkjmp", "    ivfshl", 6, i0),
+    under("iwdiff", "    iwdiff", 1, i1),
+    under("iupvwl", "    iwdiff", 2, i1),
+    under("iradbc", "    iwdiff", 3, i1),
+    under("limup1", "    iwdiff", 4, i0),
+    under("limup2", "    iwdiff", 5, i0),
+    under("iupvbc", "    iupvbc", 1, i0),
+    under("ilagbc", "    iupvbc", 2, i0),
+    under("xautowl", "    iupvbc", 3, "   0.50000"),
+    under("iordst", "    iupvbc", 4, i0),
+    under("iordwl", "    iupvbc", 5, i0),
+    under("inrmzero", "  inrmzero", 1, i2),
+    under("inrmfrsq", "  inrmzero", 2, i3),
+    under("cnorm", "  inrmzero", 3, " 4.0000E+0"),
+    under("iedgzero", "  inrmzero", 4, i2),
+    under("iedgfrsq", "  inrmzero", 5, i3),
+    under("cedge", "  inrmzero", 6, " 4.0000E+0"),
+    under("inotopp (lnotopp true)", "  inrmzero", 7, i1),
+    under("nonlin", "    nonlin", 1, i1),
+    under("ityyfs", "    nonlin", 2, i2),
+    under("ityymx", "    nonlin", 3, i1),
+    under("tolyfs", "    tolyfs", 1, "  0.005000"),
+    under("tolymx", "    tolyfs", 2, "  0.010000"),
+    under("omegay", "    tolyfs", 3, "     1.000"),
+    under("ffilty", "    tolyfs", 4, "       0.5"),
+    under("xlamfs", "    tolyfs", 5, "      2.00"),
+    under("xlammx", "    tolyfs", 6, "      2.00"),
+    under("itysnk", "    ifloat", 2, i1),
+    under("itytrm", "    ifloat", 3, i0),
+    under("icrew", "    ifloat", 4, i2),
+    under("isail", "    ifloat", 5, i2),
+    under("tolsnk", "    tolsnk", 1, "  0.000100"),
+    under("toltrm", "    tolsnk", 2, "  0.005000"),
+    under("omegas", "    tolsnk", 3, "     1.000"),
+    under("omegat", "    tolsnk", 4, "     1.000"),
+    under("xlams", "    tolsnk", 5, "      1.00"),
+    under("xlamt", "    tolsnk", 6, "      1.00"),
+    under("xcsail", "    xcsail", 1, "    0.0000"),
+    under("zcsail", "    xcsail", 3, "    0.0000"),
+    // WEIGHTS: the flags in fields of 8, then the weight items.
+    {"imwldsp", weights, " imwldsp", 1, at(1, 8), "       0"},
+    {"imwlxcg", weights, " imwldsp", 1, at(2, 8), "       0"},
+    {"imwlycg", weights, " imwldsp", 1, at(3, 8), "       2"},
+    {"imwlzcg", weights, " imwldsp", 1, at(4, 8), "       0"},
+    {"iswldsp", weights, " imwldsp", 1, at(5, 8), "       1"},
+    {"iswlxcg", weights, " imwldsp", 1, at(6, 8), "       1"},
+    {"iswlycg", weights, " imwldsp", 1, at(7, 8), "       1"},
+    {"iswlzcg", weights, " imwldsp", 1, at(8, 8), "       1"},
+    {"icrew (weights)", weights, " imwldsp", 1, at(9, 8), "       2", true},
+    {"mwlt wght", weights, "mwlt", 0, at(2), "       0.0"},
+    {"mwlt xwght", weights, "mwlt", 0, at(3), "    0.0000"},
+    {"mwlt zwght", weights, "mwlt", 0, at(5), "    0.0000", true},
+    {"crew zwght", weights, "crew", 0, at(5), "    0.0000"},
+    {"sail zwght", weights, "sail", 0, at(5), "    0.0000", true},
+    {"ball zwght", weights, "ball", 0, at(5), "    0.0000", true},
+    // NETWORK: from column 11 on, the sizes in fields of 5 and the reals in
+    // fields of 10; the keel's zeros and the frud's and rudr's later zeros
+    // are left out, and the hull's last four reals are the writer's own.
+    {"imaxhl jmaxhl hlaux1 hlaux2", network, "hull ", 0, 11, "   21   11   3.00000   1.00000"},
+    {"imaxkl jmaxkl (klaux1-3 0.0)", network, "keel ", 0, 11, "   11   11", true},
+    {"ibulb1-5", network, "bulb ", 0, 11, "   15   13   15    7    7", true},
+    {"imaxfr jmaxfr fraux1 fraux2 (fraux3-4 0.0)", network, "frud ", 0, 11, "   11   11   0.50000   1.50000", true},
+    {"imaxrd jmaxrd rdaux1 rdaux2 (rdaux3 0.0)", network, "rudr ", 0, 11, "   11   11   0.50000   1.50000", true},
+    {"imaxwg jmaxwg", network, "wing ", 0, 11, "   11   11", true},
+    {"imaxfs jmaxfs", network, "surf ", 0, 11, "   21   21", true},
+    // ITERATION: the three tolerances in every stage (the first shown).
+    {"tolyfs (stage)", iteration, "iterates", 1, 17, "  0.005000"},
+    {"tolsnk (stage)", iteration, "iterates", 1, 37, "  0.000100"},
+    {"toltrm (stage)", iteration, "iterates", 1, 57, "  0.005000"},
+};
+
+// The records of `section` from its title on.
+Lines section_records(const Lines& file, std::string_view section) {
+    auto title = std::find(file.begin(), file.end(), section);
+    return Lines(title, file.end());
+}
+
+// What `row` reads in the file, or why it cannot.
+std::string read_at(const Lines& file, const Rendered& row) {
+    const Lines records = section_records(file, row.section);
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        if (records[k].rfind(row.anchor, 0) != 0) continue;
+        if (k + row.below >= records.size()) return "<no record below the anchor>";
+        const std::string& record = records[k + row.below];
+        if (record.size() < row.column - 1) return "<record too short>";
+        const std::string text = record.substr(row.column - 1, row.ends ? std::string::npos : row.text.size());
+        return text;
+    }
+    return "<no anchor>";
+}
+
+struct ModesCase {
+    const char* label;
+    bool primed;  // else zeroed
+    std::int32_t nside_in, ileak_in;
+    // As written: nside and ileak under their names, nfilty and ifloat under theirs.
+    std::string nside, ileak, nfilty, ifloat;
+    std::string mwlt_ywght;  // ymwlt as the mwlt item carries it
+
+    friend void PrintTo(const ModesCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class RenderedDefaults : public ::testing::TestWithParam<ModesCase> {};
+
+TEST_P(RenderedDefaults, EveryDefaultAtItsColumns) {
+    const ModesCase& c = GetParam();
+    const LConst all{true, true, true, true, true, true, true};
+    std::unique_ptr<Store> s;
+    if (c.primed) {
+        s = primed_store(all);
+    } else {
+        s = std::make_unique<Store>();
+        s->lconst = all;
+    }
+    s->iconst.nside = c.nside_in;
+    s->iconst.ileak = c.ileak_in;
+    defdat(*s);
+    ScratchDir dir;
+    {
+        InDirectory in(dir.path());
+        outdat(*s, TextField("r00a00"));
+    }
+    const Lines file = split_lines(read_file(dir / "r00a00.dat"));
+
+    std::vector<Rendered> rows = rendered_defaults;
+    rows.push_back(under("nside", "     nside", 1, c.nside));
+    rows.push_back(under("ileak", "     nside", 3, c.ileak));
+    rows.push_back(under("nfilty", "    nonlin", 4, c.nfilty));
+    rows.push_back(under("ifloat", "    ifloat", 1, c.ifloat));
+    rows.push_back({"mwlt ywght (ymwlt)", weights, "mwlt", 0, at(4), c.mwlt_ywght});
+    for (const Rendered& row : rows) EXPECT_EQ(read_at(file, row), row.text) << row.field;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenderedDefaults,
+    ::testing::Values(ModesCase{"ZeroedStore", false, 2, 0, "         2", "         0", "        18", "         1",
+                                "    0.0000"},
+                      // 0x41414141 is 12.0784311 in every primed real.
+                      ModesCase{"PrimedStoreModesBelowRange", true, 0, -1, "         1", "         0", "         4",
+                                "         1", "   12.0784"},
+                      ModesCase{"PrimedStoreModesAboveRange", true, 3, 5, "         2", "         1", "        18",
+                                "         0", "   12.0784"}),
+    [](const auto& p) { return std::string(p.param.label); });
 
 }  // namespace
 }  // namespace casegen::testing

@@ -25,6 +25,15 @@ TEST(RunNames, SpeedTagIsWhatTheRecordEngineWrites) {
     EXPECT_EQ(speed_tag(-0.05f), "***");
 }
 
+TEST(RunNames, NearestWholeNumberRoundsHalvesAwayFromZero) {
+    const struct {
+        float x;
+        std::int32_t n;
+    } rows[] = {{72.5f, 73}, {-72.5f, -73}, {0.0f, 0},   {0.5f, 1},   {-0.5f, -1},
+                {2.4f, 2},   {-2.4f, -2},   {9.5f, 10},  {99.4f, 99}, {-0.4f, 0}};
+    for (const auto& row : rows) EXPECT_EQ(nearest_whole(row.x), row.n) << row.x;
+}
+
 TEST(RunNames, TagsFitTheirWidthOnlyWithinTheirRange) {
     struct Case {
         float value;

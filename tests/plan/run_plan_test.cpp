@@ -2,6 +2,7 @@
 // modes, directories, components and conditions. No file is written.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,96 @@ TEST(RunPlan, ConditionsBeyondTheStoreAreNotPlanned) {
     EXPECT_EQ(plan.runs[0].name, "r30a00");
 }
 
+// Appends a set of the given speeds to group g.
+void add_set(CaseMatrix& m, std::int32_t g, float heel, const std::vector<float>& speeds) {
+    m.heelg[g - 1] = heel;
+    std::int32_t s = ++m.nset[g - 1];
+    m.ncond(s, g) = static_cast<std::int32_t>(speeds.size());
+    for (std::int32_t c = 1; c <= m.ncond(s, g); ++c) m.speedm(c, s, g) = speeds[static_cast<std::size_t>(c - 1)];
+}
+
+Lines run_names(const RunPlan& plan) {
+    Lines names;
+    for (const PlannedRun& run : plan.runs) names.push_back(run.name);
+    return names;
+}
+
+TEST(RunPlan, EmptySetsAndGroupsGiveNoRuns) {
+    auto m = empty_matrix();
+    add_set(*m, 1, 5.0f, {});
+    add_set(*m, 1, 5.0f, {5.0f, 6.0f});
+    add_set(*m, 1, 5.0f, {7.0f});
+    add_set(*m, 3, 15.0f, {8.0f});  // group 2 has no sets at all
+    // Group 1's first set is empty: no a00 run and so no follow-up.
+    EXPECT_EQ(summary(plan_runs(*m, fixed_flags)),
+              (Lines{"r05r01 base nside 2 ileak 0 ../r05r01 deck-restart: [r05050r01] [r05060r01]",
+                     "r05r02 base nside 2 ileak 0 ../r05r02 deck-restart: [r05070r02]",
+                     "r15a00 base nside 2 ileak 0 ../r15a00 deck-restart: [r15080a00]",
+                     "w15a00 follow-up nside 2 ileak 1 ../r15a00 none after r15a00: [w15080a00 r15080a00]"}));
+}
+
+TEST(RunPlan, SpeedAndHeelTagsRoundHalvesAwayFromZero) {
+    auto m = empty_matrix();
+    add_set(*m, 1, 9.5f, {7.25f, 0.0f, 6.0f, 16.0f, 0.04f, 9.99f});
+    add_set(*m, 2, 0.0f, {6.0f});
+    add_set(*m, 3, 4.5f, {6.0f});
+    add_set(*m, 4, 20.49f, {6.0f});
+    add_set(*m, 5, 30.5f, {6.0f});
+    const RunPlan plan = plan_runs(*m, fixed_flags);
+    EXPECT_EQ(run_names(plan), (Lines{"r10a00", "w10a00", "r00a00", "w00a00", "r05a00", "w05a00", "r20a00", "w20a00",
+                                      "r31a00", "w31a00"}));
+    Lines names;
+    for (const PlannedCondition& c : plan.runs[0].conditions) names.push_back(c.name);
+    EXPECT_EQ(names, (Lines{"r10073a00", "r10000a00", "r10060a00", "r10160a00", "r10000a00", "r10100a00"}));
+    // The follow-up continues from its base run's first condition.
+    ASSERT_EQ(plan.runs[1].conditions.size(), 1u);
+    EXPECT_EQ(plan.runs[1].conditions[0].name, "w10073a00 r10073a00");
+}
+
+TEST(RunPlan, UprightRunsLeaveOutFrudAndRudrOnlyForThemselves) {
+    constexpr LConst all{true, true, true, true, true, true, true};
+    auto m = empty_matrix();
+    m->nku = 1;
+    m->spdku[0] = 6.0f;
+    add_set(*m, 1, 0.0f, {6.0f});
+    const RunPlan plan = plan_runs(*m, all);
+    ASSERT_EQ(run_names(plan), (Lines{"ku", "nu", "r00a00", "w00a00"}));
+    for (std::size_t k = 0; k < plan.runs.size(); ++k) {
+        const LConst& c = plan.runs[k].components;
+        const bool upright = k < 2;
+        EXPECT_EQ(c.lfrud, !upright) << plan.runs[k].name;
+        EXPECT_EQ(c.lrudr, !upright) << plan.runs[k].name;
+        EXPECT_TRUE(c.lhull && c.lkeel && c.lbulb && c.lwing && c.lsurf) << plan.runs[k].name;
+    }
+    // The plan's own flags stay as given.
+    EXPECT_TRUE(plan.components.lfrud);
+}
+
+// A set follow-up needs keel, frud or rudr; the upright follow-up (nu) needs
+// bulb or wing.
+TEST(RunPlan, WhichComponentsBringAFollowUp) {
+    struct Case {
+        const char* what;
+        LConst flags;  // hull, keel, bulb, wing, frud, rudr, surf
+        Lines runs;
+    };
+    const Case cases[] = {
+        {"no keel, frud or rudr", {true, false, true, true, false, false, true}, {"ku", "nu", "r00a00"}},
+        {"nothing present", {false, false, false, false, false, false, false}, {"ku", "r00a00"}},
+        {"keel only", {false, true, false, false, false, false, false}, {"ku", "r00a00", "w00a00"}},
+        {"frud only", {false, false, false, false, true, false, false}, {"ku", "r00a00", "w00a00"}},
+        {"rudr only", {false, false, false, false, false, true, false}, {"ku", "r00a00", "w00a00"}},
+        {"no bulb, no wing", {true, true, false, false, true, true, true}, {"ku", "r00a00", "w00a00"}},
+        {"bulb only", {false, false, true, false, false, false, false}, {"ku", "nu", "r00a00"}},
+        {"wing only", {false, false, false, true, false, false, false}, {"ku", "nu", "r00a00"}},
+    };
+    auto m = empty_matrix();
+    m->nku = 1;
+    m->spdku[0] = 6.0f;
+    add_set(*m, 1, 0.0f, {6.0f});
+    for (const Case& c : cases) EXPECT_EQ(run_names(plan_runs(*m, c.flags)), c.runs) << c.what;
+}
+
 TEST(RunPlan, NetworkNamesFollowTheComponents) {
     struct Case {
         LConst flags;
@@ -161,6 +252,12 @@ TEST(RunPlan, NetworkNamesFollowTheComponents) {
         {{false, true, true, false, false, false, false}, {"", "klbl.net", "blkl.net", "", "", "", ""}},
         {{false, false, true, false, false, false, false}, {"", "", "bulb.net", "", "", "", ""}},
         {{false, false, false, true, false, false, false}, {"", "", "", "wing.net", "", "", ""}},
+        {{true, true, true, true, true, true, true},
+         {"hull.net", "klbl.net", "blwg.net", "wgbl.net", "frud.net", "rudr.net", "surf.net"}},
+        {{true, true, false, true, false, false, false}, {"hull.net", "keel.net", "", "wing.net", "", "", ""}},
+        {{false, false, true, true, false, false, false}, {"", "", "blwg.net", "wgbl.net", "", "", ""}},
+        {{false, false, false, false, true, true, false}, {"", "", "", "", "frud.net", "rudr.net", ""}},
+        {{false, false, false, false, false, false, false}, {"", "", "", "", "", "", ""}},
     };
     for (const Case& c : cases) {
         NetworkNames n = network_names(c.flags);
