@@ -11,6 +11,7 @@
 #include "driver/casegen.hpp"
 #include "driver/check_report.hpp"
 #include "driver/deck_check.hpp"
+#include "driver/version.hpp"
 #include "jobs/slurm_script.hpp"
 #include "plan/matrix_file.hpp"
 #include "textrec/failure.hpp"
@@ -67,7 +68,7 @@ int run_command(const Options& options, CaseMatrix& matrix, Store& store) {
         write_standard_output(help_text(), "writing the help text");
         return 0;
     case Action::version:
-        write_standard_output("casegen " CASEGEN_VERSION "\n", "writing the version");
+        write_standard_output(version_line() + "\n", "writing the version");
         return 0;
     case Action::print_matrix:
         setmat(matrix);

@@ -1,0 +1,13 @@
+// The line casegen --version prints.
+#pragma once
+
+#include <string>
+
+namespace casegen {
+
+// "casegen 1.0 (g02d8c44)" for a program built from a git checkout, with
+// "-dirty" after the commit when the tree had changes; "casegen 1.0" for one
+// built from a tree without its own .git. No newline.
+std::string version_line();
+
+}  // namespace casegen
