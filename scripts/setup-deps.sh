@@ -16,6 +16,8 @@ else
         libbenchmark-dev                   # record engine benchmark
         man-db groff-base                  # man page check
         slurmctld slurmd slurm-client munge  # one-node cluster for the submission script check
+        rpm lintian                        # release packages: rpmbuild makes the RPM; the .deb is linted
+        git                                # the commit casegen --version names
     )
 fi
 

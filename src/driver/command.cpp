@@ -14,14 +14,11 @@
 #include "driver/check_report.hpp"
 #include "driver/deck_check.hpp"
 #include "driver/run_set_facts.hpp"
+#include "driver/version.hpp"
 #include "plan/matrix_file.hpp"
 #include "base/failure.hpp"
 #include "input/input_file.hpp"
 #include "base/retry.hpp"
-
-#ifndef CASEGEN_VERSION
-#define CASEGEN_VERSION "unknown"
-#endif
 
 namespace casegen {
 
@@ -71,7 +68,7 @@ int run_command(const Options& options) {
         write_standard_output(help_text(), "writing the help text");
         return 0;
     case Action::version:
-        write_standard_output("casegen " CASEGEN_VERSION "\n", "writing the version");
+        write_standard_output(version_line() + "\n", "writing the version");
         return 0;
     case Action::print_matrix:
         setmat(*matrix);

@@ -2,11 +2,8 @@
 
 #include <memory>
 
+#include "driver/version.hpp"
 #include "outdat/deck_fields.hpp"
-
-#ifndef CASEGEN_VERSION
-#define CASEGEN_VERSION "unknown"
-#endif
 
 namespace casegen {
 
@@ -23,7 +20,7 @@ std::string DeckCopy::lines_read() {
 RunSetFacts run_set_facts(const Options& options, std::string deck_bytes, const RunPlan& plan,
                           const TextField& deck_restart) {
     RunSetFacts facts;
-    facts.version = CASEGEN_VERSION;
+    facts.version = plain_version();
     facts.deck_name = options.deck.empty() ? "-" : options.deck;
     facts.deck_bytes = std::move(deck_bytes);
     facts.matrix = options.matrix_file.empty() ? "built-in" : options.matrix_file;

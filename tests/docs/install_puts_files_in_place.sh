@@ -1,6 +1,6 @@
 #!/bin/sh
-# Installs the build into a fresh scratch prefix and checks that the program
-# and the manual page land where the README says.
+# Installs the build into a fresh scratch prefix and checks that the program,
+# the manual page and the bash completion land where the README says.
 # usage: install_puts_files_in_place.sh CMAKE BUILD_DIR PREFIX PAGE
 cmake=$1 build=$2 prefix=$3 page=$4
 rm -rf "$prefix" || exit 1
@@ -12,6 +12,10 @@ if [ ! -x "$prefix/bin/casegen" ]; then
 fi
 if ! cmp "$prefix/share/man/man1/casegen.1" "$page"; then
     echo "missing or different: $prefix/share/man/man1/casegen.1"
+    status=1
+fi
+if [ ! -f "$prefix/share/bash-completion/completions/casegen" ]; then
+    echo "missing: $prefix/share/bash-completion/completions/casegen"
     status=1
 fi
 exit $status

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The run set and its record.
         ArgumentCase{"Record", {"--record", "-C", "out", "study.deck"}, false, 0, "", "", 0, 26},
         // Answers that read no deck and write nothing.
-        ArgumentCase{"Version", {"--version"}, true, 0, "casegen 1.0\n", "", 0, 0},
+        ArgumentCase{"Version", {"--version"}, true, 0, std::nullopt, "", 0, 0},  // see VersionLine
         ArgumentCase{"HelpFirstWins", {"--help", "--bogus"}, true, 0, std::nullopt, "", 0, 0},
         ArgumentCase{"PrintMatrix", {"--print-matrix"}, true, 0, std::nullopt, "", 0, 0},
         // Failures: status 1 and one line.
@@ -146,6 +147,18 @@ TEST(Help, ShortAndLongPrintTheSameTextAndReadNothing) {
     EXPECT_NE(long_form.standard_output.find("--check"), std::string::npos);
     EXPECT_EQ(short_form.standard_output, long_form.standard_output);
     EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"deck"});
+}
+
+// The commit depends on the tree the program was built from; the version
+// check compares it with git itself (scripts/checks/version.sh).
+TEST(Version, NamesTheVersionAndAtMostTheCommit) {
+    ScratchDir dir;
+    write_file(dir / "deck", study_a_deck());
+    ProgramResult result = run_program_with_args(dir.path(), {"--version", "deck"}, dir / "deck");
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_error, "");
+    EXPECT_TRUE(std::regex_match(result.standard_output, std::regex("casegen 1\\.0( \\(g[0-9a-f]{7,}(-dirty)?\\))?\n")))
+        << result.standard_output;
 }
 
 // A component list the program does not know is a usage error, whatever
