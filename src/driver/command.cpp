@@ -13,6 +13,7 @@
 #include "driver/deck_check.hpp"
 #include "jobs/slurm_script.hpp"
 #include "plan/matrix_file.hpp"
+#include "plot/plan_picture.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/input_file.hpp"
 #include "textrec/retry.hpp"
@@ -59,6 +60,25 @@ LineInput open_deck(const Options& options) {
     return LineInput::from_fd(STDIN_FILENO, "standard input");
 }
 
+// The plan picture's file: a relative name is taken from the directory the
+// program starts in, like the deck's and the matrix file's, also with -C.
+std::string picture_file(const Options& options) {
+    const std::string& file = options.plot_file;
+    if (file.empty() || options.directory.empty() || file.front() == '/') return file;
+    std::string directory(256, '\0');
+    while (::getcwd(directory.data(), directory.size()) == nullptr) {
+        if (errno != ERANGE) fail_file(".", "open", errno, "finding the directory of the plan picture");
+        directory.resize(directory.size() * 2);
+    }
+    directory.resize(directory.find('\0'));
+    return directory + (directory.back() == '/' ? "" : "/") + file;
+}
+
+PictureLabels picture_labels(const Options& options, const Store& store) {
+    return {std::string(store.cconst.title.trimmed()), options.deck.empty() ? "standard input" : options.deck,
+            options.matrix_file};
+}
+
 }  // namespace
 
 int run_command(const Options& options, CaseMatrix& matrix, Store& store) {
@@ -84,6 +104,7 @@ int run_command(const Options& options, CaseMatrix& matrix, Store& store) {
     if (!options.matrix_file.empty()) matrix_file.emplace(open_input_file(options.matrix_file, "reading the case matrix"));
     std::optional<OutputDirectory> directory;
     if (!options.directory.empty()) directory.emplace(options.directory);
+    const std::string picture = picture_file(options);
 
     if (matrix_file) {
         read_matrix_file(*matrix_file, matrix);
@@ -99,12 +120,14 @@ int run_command(const Options& options, CaseMatrix& matrix, Store& store) {
         const DeckCheck check = check_deck(store, matrix, deck, options.components);
         write_standard_output(format_check_report(check), "writing the check report");
         std::fputs(format_warnings(check).c_str(), stderr);
+        if (!picture.empty()) write_plan_picture(picture, check.plan, picture_labels(options, store));
         return 0;
     }
     FreeFormReader reader(deck);
     // The cluster script is written under the same directory lock as the run set.
-    run_casegen(store, matrix, reader, options.components, [&options](const RunPlan& plan) {
+    run_casegen(store, matrix, reader, options.components, [&](const RunPlan& plan) {
         if (options.slurm) write_slurm_script(plan, options.slurm_options);
+        if (!picture.empty()) write_plan_picture(picture, plan, picture_labels(options, store));
     });
     return 0;
 }

@@ -20,6 +20,9 @@ struct Options {
     std::string directory;   // -C: where the run set goes; empty: the current directory
     std::string matrix_file; // -m: the case matrix; empty: the built-in one
     LConst components = fixed_component_flags;
+    // --plot: the picture of the run plan goes here; empty: none. A relative
+    // name is taken from the current directory, not from -C's.
+    std::string plot_file;
     bool slurm = false;
     std::vector<std::string> slurm_options;
 };
