@@ -100,7 +100,9 @@ OutOfLineValues find_out_of_line(const RunPlan& plan) {
             for (const PlannedCondition& c : run.conditions) sorted.push_back(quantity_value(c, q));
         if (sorted.empty()) continue;
         std::sort(sorted.begin(), sorted.end());
-        const std::size_t trim = sorted.size() / 20;
+        // A twentieth off each end; at least the extreme values once there
+        // are ten, so that one wild value does not make the bulk itself.
+        const std::size_t trim = sorted.size() < 10 ? 0 : std::max<std::size_t>(1, sorted.size() / 20);
         const double low = sorted[trim];
         const double high = sorted[sorted.size() - 1 - trim];
         const double width = std::max(high - low, 1.0);

@@ -7,7 +7,8 @@
 //     a run sweeps), or
 //   - it lies far outside the bulk of the plan's values for the quantity:
 //     beyond the range of all but the lowest and highest twentieth of them
-//     by more than three times that range's width (at least one knot or
+//     (at least the lowest and the highest once there are ten values) by
+//     more than three times that range's width (at least one knot or
 //     degree).
 #pragma once
 
