@@ -19,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 
 # The pictures: study A with the built-in matrix, named as in the README's
 # tour, and the largest matrix (as bench/largest_matrix_bench.cpp makes it).
-(cd examples && "$program" --check --plot="$work/study-a.svg" study-a.deck >/dev/null)
+"$program" --check --plot="$work/study-a.svg" examples/study-a.deck >/dev/null
 awk 'BEGIN {
     print "heel,set,speed,yaw,dkeel,drudr"
     for (g = 0; g < 25; ++g) for (s = 1; s <= 100; ++s) for (c = 0; c < 100; ++c)
