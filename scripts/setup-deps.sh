@@ -15,6 +15,8 @@ else
         time                               # peak memory of the program on long deck lines
         libbenchmark-dev                   # record engine benchmark
         man-db groff-base                  # man page check
+        libxml2-utils                      # xmllint reads the plan picture
+        chromium python3                   # the plan picture opened in a browser
         slurmctld slurmd slurm-client munge  # one-node cluster for the submission script check
         rpm lintian                        # release packages: rpmbuild makes the RPM; the .deb is linted
         git                                # the commit casegen --version names

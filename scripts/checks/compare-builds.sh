@@ -6,7 +6,8 @@
 # 20, odd speeds and angles, other component sets, broken files), each in a
 # fresh directory, and their exit status, standard error and every file they
 # write must agree byte for byte; so must the report and the warnings of a
-# deck check (--check) on each.
+# deck check (--check) on each, and the picture of the plan (--plot) that
+# each writes.
 #   CASEGEN_RELEASE_DIR  64-bit build (default build/release)
 #   CASEGEN_X86_DIR      32-bit build (default build/x86), run under qemu-i386
 set -euo pipefail
@@ -156,7 +157,7 @@ check() {  # out-dir deck program...
     shift 2
     mkdir -p "$out"
     local status=0
-    "$@" --check <"$deck" >"$out/stdout" 2>"$out/stderr" || status=$?
+    "$@" --check --plot="$out/plan.svg" <"$deck" >"$out/stdout" 2>"$out/stderr" || status=$?
     echo "$status" >"$out/status"
     status=0
     "$@" --check --json <"$deck" >"$out/json-stdout" 2>"$out/json-stderr" || status=$?

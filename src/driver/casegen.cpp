@@ -11,6 +11,7 @@
 #include "jobs/job_list.hpp"
 #include "jobs/slurm_script.hpp"
 #include "outdat/outdat.hpp"
+#include "plot/plan_picture.hpp"
 #include "runset/run_set_keeper.hpp"
 
 namespace casegen {
@@ -20,6 +21,10 @@ namespace {
 void warn(const std::string& text) { std::fputs(("casegen: warning: " + text + "\n").c_str(), stderr); }
 
 }  // namespace
+
+PictureLabels picture_labels(const Options& options, std::string_view case_title) {
+    return {std::string(case_title), options.deck.empty() ? "standard input" : options.deck, options.matrix_file};
+}
 
 void write_run_set(const Store& deck, const RunPlan& plan) {
     start_job_list();
@@ -44,6 +49,8 @@ RunPlan run_casegen(const CaseMatrix& matrix, FreeFormReader& deck, const Option
     keeper.begin(run_set_file_names(plan, options.slurm), keeps_record);
     write_run_set(*deck_values, plan);
     if (options.slurm) write_slurm_script(plan, options.slurm_options);
+    if (!options.plot_file.empty())
+        write_plan_picture(options.plot_file, plan, picture_labels(options, deck_values->cconst.title.trimmed()));
     if (keeps_record) {
         const RunSetFacts facts = run_set_facts(options, std::move(deck_lines), plan, deck_values->cconst.rstdir);
         keeper.finish(&facts);

@@ -7,6 +7,7 @@
 #include "input/free_form_reader.hpp"
 #include "plan/case_matrix.hpp"
 #include "plan/run_plan.hpp"
+#include "plot/plan_picture.hpp"
 #include "store/parameter_store.hpp"
 
 namespace casegen {
@@ -22,6 +23,9 @@ void write_run_set(const Store& deck, const RunPlan& plan);
 // run set's files, all under that lock. `deck_copy` taps the deck when the
 // call keeps a record. Returns the plan it wrote; throws Failure when a read
 // or a file fails.
+// The labels of the plan picture: the case title, the deck and the matrix.
+PictureLabels picture_labels(const Options& options, std::string_view case_title);
+
 RunPlan run_casegen(const CaseMatrix& matrix, FreeFormReader& deck, const Options& options,
                     DeckCopy* deck_copy = nullptr);
 

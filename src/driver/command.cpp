@@ -16,6 +16,7 @@
 #include "driver/run_set_facts.hpp"
 #include "driver/version.hpp"
 #include "plan/matrix_file.hpp"
+#include "plot/plan_picture.hpp"
 #include "base/failure.hpp"
 #include "input/input_file.hpp"
 #include "base/retry.hpp"
@@ -58,6 +59,21 @@ LineInput open_deck(const Options& options) {
     return LineInput::from_fd(STDIN_FILENO, "standard input");
 }
 
+// The plan picture's file: a relative name is taken from the directory the
+// program starts in, like the deck's and the matrix file's, also with -C.
+std::string picture_file(const Options& options) {
+    const std::string& file = options.plot_file;
+    if (file.empty() || options.directory.empty() || file.front() == '/') return file;
+    std::string directory(256, '\0');
+    while (::getcwd(directory.data(), directory.size()) == nullptr) {
+        if (errno != ERANGE) fail_file(".", "open", errno, "finding the directory of the plan picture");
+        directory.resize(directory.size() * 2);
+    }
+    directory.resize(directory.find('\0'));
+    return directory + (directory.back() == '/' ? "" : "/") + file;
+}
+
+
 }  // namespace
 
 int run_command(const Options& options) {
@@ -85,6 +101,9 @@ int run_command(const Options& options) {
     if (!options.matrix_file.empty()) matrix_file.emplace(open_input_file(options.matrix_file, "reading the case matrix"));
     std::optional<OutputDirectory> directory;
     if (!options.directory.empty()) directory.emplace(options.directory);
+    Options resolved = options;
+    resolved.plot_file = picture_file(options);
+    const std::string& picture = resolved.plot_file;
 
     if (matrix_file) {
         read_matrix_file(*matrix_file, *matrix);
@@ -112,10 +131,13 @@ int run_command(const Options& options) {
             write_standard_output(format_check_report(check), "writing the check report");
         }
         std::fputs(format_warnings(check).c_str(), stderr);
+        if (!picture.empty())
+            write_plan_picture(picture, check.plan,
+                               picture_labels(options, check.shown[static_cast<std::size_t>(DeckValue::title)]));
         return 0;
     }
     FreeFormReader reader(deck);
-    run_casegen(*matrix, reader, options, deck_copy ? &*deck_copy : nullptr);
+    run_casegen(*matrix, reader, resolved, deck_copy ? &*deck_copy : nullptr);
     return 0;
 }
 

@@ -60,7 +60,7 @@ public:
         if (o.json && !check_) return fail("--json needs --check");
         if (print_matrix_) {
             if (have_deck || check_ || !o.matrix_file.empty() || !o.directory.empty() || have_components || o.slurm ||
-                o.record || o.json)
+                o.record || o.json || !o.plot_file.empty())
                 return fail("--print-matrix takes no deck and no other option");
             o.action = Action::print_matrix;
         } else if (check_) {
@@ -125,6 +125,8 @@ private:
             once(option, o.directory, "a directory", attached);
         } else if (name == "matrix") {
             once(option, o.matrix_file, "a file", attached);
+        } else if (name == "plot") {
+            once(option, o.plot_file, "a file", attached);
         } else if (name == "components") {
             std::string list;
             if (have_components) {
@@ -222,6 +224,8 @@ sample.qjob. Without DECK, or with -, the deck is read from standard input.
       --components=LIST   the components present, a comma list out of
                           hull,keel,bulb,wing,frud,rudr,surf
                           (default: hull,keel,bulb,wing,rudr,surf)
+      --plot=FILE         also write a picture of the run plan (SVG) to FILE;
+                          with --check, the only file written
       --slurm             also write the cluster submission script sample.slurm
       --slurm-option=TEXT add the line "#SBATCH TEXT" to it (repeatable)
       --record            also write the run set record run-set.json (written

@@ -21,6 +21,9 @@ struct Options {
     std::string matrix_file; // -m: the case matrix; empty: the built-in one
     LConst components = fixed_component_flags;
     bool components_given = false;  // --components
+    // --plot: the picture of the run plan goes here; empty: none. A relative
+    // name is taken from the current directory, not from -C's.
+    std::string plot_file;
     bool slurm = false;
     bool record = false;  // --record: write the run set record whatever the other options
     bool json = false;    // --check --json: the plan as the run set record gives it
