@@ -4,6 +4,7 @@
 #include "driver/setup_deck.hpp"
 #include "jobs/collection_file.hpp"
 #include "jobs/job_list.hpp"
+#include "jobs/run_outcome.hpp"
 #include "outdat/outdat.hpp"
 #include "textrec/directory_lock.hpp"
 
@@ -54,6 +55,8 @@ void write_run_set(Store& store, const RunPlan& plan) {
         store_run(store, run, deck_restart);
         const TextField name(run.name);
         defdat(store);
+        // A cluster task's outcome belongs to the input it ran, not to this one.
+        remove_run_outcome(run.name);
         outdat(store, name);
         outclt(store, name);
         outjob(name);

@@ -104,7 +104,9 @@ int run_command(const Options& options, CaseMatrix& matrix, Store& store) {
     FreeFormReader reader(deck);
     // The cluster script is written under the same directory lock as the run set.
     run_casegen(store, matrix, reader, options.components, [&options](const RunPlan& plan) {
-        if (options.slurm) write_slurm_script(plan, options.slurm_options);
+        if (options.slurm)
+            write_slurm_script(plan, {options.slurm_options, options.slurm_base_options,
+                                      options.slurm_follow_up_options, options.max_running});
     });
     return 0;
 }

@@ -2,6 +2,7 @@
 // or written here, so a usage error leaves everything untouched.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,7 +22,12 @@ struct Options {
     std::string matrix_file; // -m: the case matrix; empty: the built-in one
     LConst components = fixed_component_flags;
     bool slurm = false;
+    // "#SBATCH" lines of sample.slurm: for every array, the base arrays only,
+    // the follow-up arrays only.
     std::vector<std::string> slurm_options;
+    std::vector<std::string> slurm_base_options;
+    std::vector<std::string> slurm_follow_up_options;
+    std::uint32_t max_running = 0;  // tasks of one array running at once; 0: no limit
 };
 
 struct CommandLine {
