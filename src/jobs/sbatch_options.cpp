@@ -119,23 +119,30 @@ std::string refusal_text(std::string_view word, const SbatchOption& o) {
 }  // namespace
 
 std::vector<std::string> sbatch_line_words(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     std::vector<std::string> words;
     std::size_t i = 0;
     while (true) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+        while (i < text.size() && blank(text[i])) ++i;
         if (i == text.size() || text[i] == '#') return words;
         std::string word;
         char quote = 0;
-        for (; i < text.size(); ++i) {
+        bool escaped = false;
+        // An unquoted blank ends the word even right after a backslash.
+        for (; i < text.size() && (quote != 0 || !blank(text[i])); ++i) {
             const char c = text[i];
-            if (c == '\\' && i + 1 < text.size()) {
-                word += text[++i];
+            if (escaped) {
+                word += c;
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
             } else if (quote != 0) {
                 if (c == quote) quote = 0; else word += c;
             } else if (c == '"' || c == '\'') {
                 quote = c;
-            } else if (c == ' ' || c == '\t' || c == '#') {
-                break;
+            } else if (c == '#') {
+                words.push_back(std::move(word));
+                return words;
             } else {
                 word += c;
             }

@@ -11,7 +11,8 @@ namespace casegen {
 
 // The words of `text` as sbatch takes them from an "#SBATCH" line: split at
 // blanks, with '...' and "..." keeping blanks inside a word, a backslash
-// taking the next character as it is, and an unquoted '#' ending the line.
+// taking the next character as it is (but for a blank, which still ends the
+// word), and an unquoted '#' ending the line.
 std::vector<std::string> sbatch_line_words(std::string_view text);
 
 // Empty when every option of `text` may go on an "#SBATCH" line; else why

@@ -20,7 +20,10 @@ TEST(SbatchLineWords, SplitAsSbatchSplitsAnSbatchLine) {
         {"  -p long\t--mem=2G ", {"-p", "long", "--mem=2G"}},
         {"--comment=\"two words\" -J 'x y'", {"--comment=two words", "-J", "x y"}},
         {"--comment=\"it's\"", {"--comment=it's"}},
-        {"--comment=a\\ b\\\"c", {"--comment=a b\"c"}},
+        {"--comment=a\\\"b \"c\\\"d\" x\\#y", {"--comment=a\"b", "c\"d", "x#y"}},
+        // A backslash does not keep a blank in the word.
+        {"--comment=a\\ b", {"--comment=a", "b"}},
+        {"--job-name=z#x --array=1", {"--job-name=z"}},
         {"--time=5 # a remark --array=1", {"--time=5"}},
         {"--comment=\"# kept\" --qos=x#y", {"--comment=# kept", "--qos=x"}},
         {"", {}},
@@ -94,6 +97,8 @@ TEST(RefusedSbatchOption, RefusesWhatTheScriptSetsOrWhatBreaksTheSubmission) {
         {"--comment='a b' -W", "\"-W\" is --wait" + breaks},
         {"-p long -a 1", "\"-a\" is --array" + own + array_hint},
         {"\"--array=1\"", "\"--array=1\" is --array" + own + array_hint},
+        {"\\-W", "\"-W\" is --wait" + breaks},
+        {"--comment=a\\ --array=1", "\"--array=1\" is --array" + own + array_hint},
     };
     for (const auto& row : rows) EXPECT_EQ(refused_sbatch_option(row.text), row.refusal) << row.text;
 }
