@@ -393,7 +393,8 @@ std::string script_text(const RunPlan& plan, const SlurmSettings& settings) {
         out += "\n";
     }
     out += "\n# At most this many tasks of one job array run at once (\"%N\"; empty: no limit).\n";
-    out += "max_running=" + (settings.max_running == 0 ? std::string("''") : "%" + std::to_string(settings.max_running)) + "\n";
+    const std::string throttle = settings.max_running == 0 ? "''" : "%" + std::to_string(settings.max_running);
+    out += "max_running=" + throttle + "\n";
     out += "\n# The first lines of the batch script of a base array and of a follow-up\n"
            "# array: the job name and the site's options.\n";
     out += batch_head("base_head", "base-runs", settings.options, settings.base_options);
