@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
 # The generated sample.slurm on a real one-node Slurm cluster: starts munged,
-# slurmctld and slurmd with every file in a scratch directory and their
-# ports on 127.0.0.1, writes the run set of examples/study-a.deck with
-# casegen --slurm, and runs the script from another directory with a stand-in
-# solver on the PATH that logs the start and end of each run and fails run
-# r10a00 with status 3. Then checks that every other run started once in the
-# run set's directory, every follow-up after its base run ended, r10a00's
-# follow-up never started (Slurm cancelled it), the failed task kept the
-# solver's status, and the site's options reached both arrays. Stops the
-# daemons it started by their process ids. Skips when not run as root.
+# slurmctld and slurmd with every file in a scratch directory, their ports on
+# 127.0.0.1 and MaxArraySize=20, and a stand-in solver on the PATH that logs
+# the start and end of each run.
+# Study A (examples/study-a.deck, 12 runs), in a run set directory whose name
+# ends in a newline, with --max-running=1 and an option for the base runs
+# only; the solver fails r10a00 (a base run) and w20a00 (a follow-up) on their
+# first attempt. Checks: --unfinished while the first submission is queued
+# submits nothing; every run starts once in the run set's directory, every
+# follow-up after its base run, never two tasks of one array at once; r10a00's
+# follow-up is cancelled; the failed task keeps the solver's status; the
+# base-only option shows on the base jobs only; --status then shows exactly
+# the two failures and w10a00 not finished; --unfinished submits exactly those
+# three, after which every run has finished and a further --unfinished
+# submits nothing; each run's log holds every attempt.
+# A 45-run matrix: the cluster refuses --array=0-20, and the script submits
+# arrays whose task ids fit, every run starting once.
+# Stops the daemons it started by their process ids. Skips when not run as
+# root.
 #   CASEGEN_RELEASE_DIR  build of the program (default build/release)
-#   CASEGEN_SLURM_WAIT   seconds to wait for the jobs (default 180)
+#   CASEGEN_SLURM_WAIT   seconds to wait for the jobs of one submission (default 180)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 name=slurm-cluster
@@ -32,7 +41,7 @@ wait_limit=${CASEGEN_SLURM_WAIT:-180}
 # munged wants every directory above its socket open to all.
 work=$(mktemp -d /tmp/casegen-slurm-XXXXXX)
 chmod 755 "$work"
-mkdir -p "$work"/{state,spool,log,sock,key,bin,runs,elsewhere}
+mkdir -p "$work"/{state,spool,log,sock,key,bin,elsewhere,matrix-runs}
 chmod 700 "$work/key"
 
 node=casegen-node
@@ -41,8 +50,11 @@ stop_daemons() {
     local i entry pid
     # Jobs still queued when the wait ran out go first, so that no job
     # step outlives the cluster.
-    if ((${#submitted_jobs[@]} > 0)); then
-        SLURM_CONF=$work/slurm.conf timeout 10 scancel --full --quiet "${submitted_jobs[@]}" 2>/dev/null || true
+    local queued
+    queued=$(SLURM_CONF=$work/slurm.conf timeout 10 squeue -h -o %A 2>/dev/null | sort -u) || true
+    if [[ -n $queued ]]; then
+        # shellcheck disable=SC2086 # one job id per word
+        SLURM_CONF=$work/slurm.conf timeout 10 scancel --full --quiet $queued 2>/dev/null || true
     fi
     # A job step keeps a socket in the spool directory until it has ended.
     for _ in $(seq 100); do
@@ -77,7 +89,6 @@ cleanup() {
     rm -rf "$work"
     exit "$status"
 }
-submitted_jobs=()
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
@@ -123,6 +134,7 @@ SelectType=select/cons_tres
 SelectTypeParameters=CR_CPU
 ReturnToService=2
 MailProg=/bin/true
+MaxArraySize=20
 PlugStackConfig=$work/plugstack.conf
 StateSaveLocation=$work/state
 SlurmdSpoolDir=$work/spool
@@ -149,72 +161,98 @@ done
 echo "$name: one-node cluster up (slurmctld on 127.0.0.1:$ctld_port, $(nproc) CPUs)"
 
 # The stand-in solver: one line when a run starts and one when it ends, with
-# nanoseconds since the epoch; run r10a00 fails with status 3. r20a00 runs
-# long enough for every other base run to end meanwhile, so that a CPU is
-# free for w20a00 before r20a00 ends unless Slurm holds it back.
+# nanoseconds since the epoch (and where it ran, in hexadecimal); a run named in
+# FAIL_ONCE fails with status 3 on its first attempt. It sleeps SOLVER_SLEEP
+# seconds. The tasks get the environment of the shell that submitted them.
 cat >"$work/bin/velkor-and-quorin.exec" <<STUB
 #!/bin/bash
-echo "start \$1 \$(date +%s%N) \$PWD" >>"$work/solver.log"
-if [[ \$1 == r20a00 ]]; then sleep 25; else sleep 1; fi
+echo "start \$1 \$(date +%s%N) \$(printf %s "\$PWD" | od -An -tx1 | tr -d ' \n')" >>"$work/solver.log"
+echo "solver output of \$1"
+sleep "\${SOLVER_SLEEP:-1}"
 status=0
-[[ \$1 == r10a00 ]] && status=3
+if [[ " \${FAIL_ONCE:-} " == *" \$1 "* && ! -e $work/failed-\$1 ]]; then
+    touch "$work/failed-\$1"
+    status=3
+fi
 echo "end \$1 \$(date +%s%N) \$status" >>"$work/solver.log"
 exit \$status
 STUB
 chmod +x "$work/bin/velkor-and-quorin.exec"
-
-"$program" -C "$work/runs" --slurm --slurm-option=--partition=check --slurm-option=--time=10 "$deck"
-[[ -x $work/runs/sample.slurm ]] || { echo "$name: sample.slurm is not executable" >&2; exit 1; }
-(cd "$work/elsewhere" && PATH="$work/bin:$PATH" ../runs/sample.slurm) >"$work/submit.out"
-cat "$work/submit.out"
-mapfile -t submitted_jobs < <(sed -nE 's/^job array ([0-9]+): .*/\1/p' "$work/submit.out")
-((${#submitted_jobs[@]} == 2)) || { echo "$name: expected two job arrays" >&2; exit 1; }
-base_job=${submitted_jobs[0]}
-follow_up_job=${submitted_jobs[1]}
-
-for ((t = 0; t < wait_limit; ++t)); do
-    [[ -z $(squeue -h -o %i) ]] && break
-    sleep 1
-done
-if [[ -n $(squeue -h -o %i) ]]; then
-    echo "$name: jobs still queued after ${wait_limit}s:" >&2
-    squeue >&2
-    exit 1
-fi
-echo "$name: all jobs ended after about ${t}s"
 
 failures=0
 fail() {
     echo "$name: $*" >&2
     failures=$((failures + 1))
 }
-
-# Every run but w10a00 started once, in the run set's directory, and ended.
-run_set=$(cd "$work/runs" && pwd -P)
-expected_runs="r00a00 r10a00 r10r01 r10r02 r10r03 r20a00 r20r01 r20r02 r20r03 w00a00 w20a00"
-started=$(awk '$1 == "start" { print $2 }' "$work/solver.log" | sort | tr '\n' ' ' | sed 's/ $//')
-[[ $started == "$expected_runs" ]] || fail "runs started: $started; expected: $expected_runs"
-awk -v dir="$run_set" '$1 == "start" && $4 != dir { bad = 1 } END { exit bad }' "$work/solver.log" ||
-    fail "a run started outside $run_set"
-ended=$(awk '$1 == "end" { print $2 }' "$work/solver.log" | sort | tr '\n' ' ' | sed 's/ $//')
-[[ $ended == "$started" ]] || fail "runs ended: $ended; runs started: $started"
-
-# A follow-up starts after its base run ended successfully.
-time_of() { awk -v what="$1" -v run="$2" '$1 == what && $2 == run { print $3 }' "$work/solver.log"; }
-for pair in w00a00:r00a00 w20a00:r20a00; do
-    follow=${pair%:*}
-    base=${pair#*:}
-    start=$(time_of start "$follow")
-    end=$(time_of end "$base")
-    if [[ -z $start || -z $end ]] || ((start <= end)); then
-        fail "$follow started at ${start:-never}, its base run $base ended at ${end:-never}"
-    fi
-done
-
-# Slurm's record: the failed base task kept the solver's status, the
-# follow-up of r10a00 (task 1) was cancelled, every other task completed,
-# and both arrays ran in the partition and time limit given as options.
+# Waits until the cluster holds no job.
+wait_for_queue() {
+    local t
+    for ((t = 0; t < wait_limit; ++t)); do
+        [[ -z $(squeue -h -o %i) ]] && return 0
+        sleep 1
+    done
+    echo "$name: jobs still queued after ${wait_limit}s:" >&2
+    squeue >&2
+    exit 1
+}
 job_field() { scontrol -o show job "$1" | tr ' ' '\n' | sed -n "s/^$2=//p"; }
+# The runs with a line of this kind in the solver log, sorted, on one line.
+runs_with() { awk -v what="$1" '$1 == what { print $2 }' "$work/solver.log" | sort | tr '\n' ' ' | sed 's/ $//'; }
+# Intervals of the runs given, one "start end" per line, by start.
+intervals() {
+    awk -v runs=" $* " 'index(runs, " " $2 " ") && $1 == "start" { s[$2] = $3 }
+        index(runs, " " $2 " ") && $1 == "end" { print s[$2], $3 }' "$work/solver.log" | sort -n
+}
+# No interval begins before the one before it has ended.
+one_at_a_time() { intervals "$@" | awk 'NR > 1 && $1 < end { bad = 1 } { end = $2 } END { exit bad }'; }
+
+# --- Study A, in a run set directory whose name ends in a newline.
+runs_a=$work/$'study a\n'
+mkdir "$runs_a"
+run_set=$(cd "$runs_a" && pwd -P && echo .)
+run_set=${run_set%$'\n.'}
+"$program" -C "$runs_a" --slurm --max-running=1 --slurm-option=--partition=check \
+    --slurm-base-option=--comment=base-only --slurm-follow-up-option=--time=10 "$deck"
+[[ -x $runs_a/sample.slurm ]] || { echo "$name: sample.slurm is not executable" >&2; exit 1; }
+submit_a() { (cd "$work/elsewhere" && PATH="$work/bin:$PATH" FAIL_ONCE='r10a00 w20a00' "$runs_a/sample.slurm" "$@"); }
+submit_a >"$work/submit.out"
+cat "$work/submit.out"
+mapfile -t arrays < <(sed -nE 's/^job array ([0-9]+): .*/\1/p' "$work/submit.out")
+((${#arrays[@]} == 2)) || { echo "$name: expected two job arrays" >&2; exit 1; }
+base_job=${arrays[0]}
+follow_up_job=${arrays[1]}
+
+# Called again at once, while the first submission is queued or running.
+again=$(submit_a --unfinished)
+[[ $again == "sample.slurm: every run has finished or is queued or running; nothing submitted" ]] ||
+    fail "--unfinished while queued said: $again"
+status=$(submit_a --status)
+grep -qv -e ' queued (job ' -e ' running (job ' -e '^12 runs: ' <<<"$status" &&
+    fail "--status while queued: $status"
+
+wait_for_queue
+echo "$name: study A's first submission has ended"
+
+expected_runs="r00a00 r10a00 r10r01 r10r02 r10r03 r20a00 r20r01 r20r02 r20r03 w00a00 w20a00"
+[[ $(runs_with start) == "$expected_runs" ]] || fail "runs started: $(runs_with start); expected: $expected_runs"
+[[ $(runs_with end) == "$expected_runs" ]] || fail "runs ended: $(runs_with end)"
+awk -v dir="$(printf %s "$run_set" | od -An -tx1 | tr -d ' \n')" '$1 == "start" && $4 != dir { bad = 1 } END { exit bad }' "$work/solver.log" ||
+    fail "a run started outside $run_set"
+one_at_a_time r00a00 r10a00 r10r01 r10r02 r10r03 r20a00 r20r01 r20r02 r20r03 ||
+    fail "two base runs ran at once with --max-running=1: $(intervals r00a00 r10a00 r10r01 r10r02 r10r03 r20a00 r20r01 r20r02 r20r03)"
+one_at_a_time w00a00 w20a00 || fail "two follow-up runs ran at once with --max-running=1"
+time_of() { awk -v what="$1" -v run="$2" '$1 == what && $2 == run { print $3 }' "$work/solver.log" | tail -n 1; }
+follows() {
+    local start end
+    start=$(time_of start "$1")
+    end=$(time_of end "$2")
+    [[ -n $start && -n $end ]] && ((start > end)) || fail "$1 started at ${start:-never}, its base run $2 ended at ${end:-never}"
+}
+follows w00a00 r00a00
+follows w20a00 r20a00
+
+# Slurm's record: the failed base task kept the solver's status, its
+# follow-up (task 1) was cancelled, the base-only option is on base jobs only.
 [[ $(job_field "${base_job}_1" JobState) == FAILED ]] || fail "base task of r10a00 did not fail"
 [[ $(job_field "${base_job}_1" ExitCode) == 3:0 ]] ||
     fail "base task of r10a00 has exit code $(job_field "${base_job}_1" ExitCode), not the solver's 3:0"
@@ -222,17 +260,94 @@ job_field() { scontrol -o show job "$1" | tr ' ' '\n' | sed -n "s/^$2=//p"; }
     fail "follow-up w10a00 is $(job_field "${follow_up_job}_1" JobState), not CANCELLED"
 [[ $(job_field "${follow_up_job}_1" Reason) == DependencyNeverSatisfied ]] ||
     fail "follow-up w10a00 ended for $(job_field "${follow_up_job}_1" Reason)"
-for task in "${base_job}"_{0,2,3,4,5,6,7,8} "${follow_up_job}"_{0,5}; do
-    [[ $(job_field "$task" JobState) == COMPLETED ]] || fail "task $task is $(job_field "$task" JobState)"
-done
-for task in "${base_job}_0" "${follow_up_job}_0"; do
+for task in "${base_job}"_{0,5,8} "${follow_up_job}"_{0,5}; do
     [[ $(job_field "$task" Partition) == check ]] || fail "task $task ran outside partition check"
-    [[ $(job_field "$task" TimeLimit) == 00:10:00 ]] || fail "task $task has time limit $(job_field "$task" TimeLimit)"
 done
+for task in "${base_job}"_{0,5,8}; do
+    [[ $(job_field "$task" Comment) == base-only ]] || fail "base task $task has comment $(job_field "$task" Comment)"
+    [[ $(job_field "$task" TimeLimit) == UNLIMITED ]] || fail "base task $task has time limit $(job_field "$task" TimeLimit)"
+done
+for task in "${follow_up_job}"_{0,5}; do
+    [[ $(job_field "$task" Comment) != base-only ]] || fail "follow-up task $task has the base runs' comment"
+    [[ $(job_field "$task" TimeLimit) == 00:10:00 ]] || fail "follow-up task $task has time limit $(job_field "$task" TimeLimit)"
+done
+
+status=$(submit_a --status)
+expected_status="r00a00 finished (job ${base_job}_0)
+w00a00 finished (job ${follow_up_job}_0)
+r10a00 failed with exit status 3 (job ${base_job}_1)
+w10a00 not finished
+r10r01 finished (job ${base_job}_2)
+r10r02 finished (job ${base_job}_3)
+r10r03 finished (job ${base_job}_4)
+r20a00 finished (job ${base_job}_5)
+w20a00 failed with exit status 3 (job ${follow_up_job}_5)
+r20r01 finished (job ${base_job}_6)
+r20r02 finished (job ${base_job}_7)
+r20r03 finished (job ${base_job}_8)
+12 runs: 9 finished, 2 failed, 1 not finished, 0 queued, 0 running"
+[[ $status == "$expected_status" ]] || fail "--status after the first submission:
+$status"
+
+submit_a --unfinished >"$work/unfinished.out"
+cat "$work/unfinished.out"
+mapfile -t arrays < <(sed -nE 's/^job array ([0-9]+): .*/\1/p' "$work/unfinished.out")
+expected_unfinished="job array ${arrays[0]-}: 1 base run, r10a00
+job array ${arrays[1]-}: 1 follow-up run, w10a00, after its base run in job array ${arrays[0]-}
+job array ${arrays[2]-}: 1 follow-up run, w20a00, whose base run has finished"
+[[ $(<"$work/unfinished.out") == "$expected_unfinished" ]] || fail "--unfinished submitted something else"
+wait_for_queue
+[[ $(runs_with start) == "r00a00 r10a00 r10a00 r10r01 r10r02 r10r03 r20a00 r20r01 r20r02 r20r03 w00a00 w10a00 w20a00 w20a00" ]] ||
+    fail "runs started after --unfinished: $(runs_with start)"
+follows w10a00 r10a00
+status=$(submit_a --status)
+[[ $(tail -n 1 <<<"$status") == "12 runs: 12 finished, 0 failed, 0 not finished, 0 queued, 0 running" ]] ||
+    fail "--status after --unfinished:
+$status"
+again=$(submit_a --unfinished)
+[[ $again == "sample.slurm: every run has finished; nothing submitted" ]] || fail "--unfinished at the end said: $again"
+
+# The log of r10a00 holds both attempts, each naming its Slurm file.
+mapfile -t log < <(grep -v '^solver output of r10a00$' "$runs_a/r10a00.log")
+[[ ${#log[@]} == 4 && ${log[0]} == *"r10a00 started as job ${base_job}_1 on "*"slurm-${base_job}_1.out" &&
+    ${log[1]} == "sample.slurm: r10a00 ended with exit status 3 at "* &&
+    ${log[2]} == *"r10a00 started as job ${arrays[0]-}_0 on "* &&
+    ${log[3]} == "sample.slurm: r10a00 ended with exit status 0 at "* ]] || fail "log of r10a00: $(cat "$runs_a/r10a00.log")"
+[[ $(grep -c '^solver output of r10a00$' "$runs_a/r10a00.log") == 2 ]] || fail "the solver's output is not in r10a00.log"
+[[ -e "$runs_a/slurm-${base_job}_1.out" ]] || fail "no Slurm file slurm-${base_job}_1.out"
+echo "$name: study A: failed runs and their follow-ups submitted again with --unfinished, all 12 runs finished"
+
+# --- A 45-run matrix on a cluster whose arrays end at task id 19.
+if sbatch --array=0-20 --partition=check --wrap=true >/dev/null 2>"$work/refused.err"; then
+    fail "the cluster took --array=0-20 although MaxArraySize is 20"
+else
+    echo "$name: the cluster refuses --array=0-20: $(<"$work/refused.err")"
+fi
+{
+    echo "heel,set,speed,yaw,dkeel,drudr"
+    for heel in 0 10 20; do
+        for set in $(seq 14); do echo "$heel,$set,$((set % 3 + 6)),0,0,0"; done
+    done
+} >"$work/matrix.csv"
+: >"$work/solver.log"
+"$program" -C "$work/matrix-runs" --matrix="$work/matrix.csv" --slurm --slurm-option=--partition=check "$deck"
+(cd "$work/elsewhere" && PATH="$work/bin:$PATH" SOLVER_SLEEP=0 "$work/matrix-runs/sample.slurm") >"$work/matrix.out"
+cat "$work/matrix.out"
+wait_for_queue
+mapfile -t arrays < <(sed -nE 's/^job array ([0-9]+): .*/\1/p' "$work/matrix.out")
+((${#arrays[@]} == 5)) || fail "expected 5 job arrays for 42 base and 3 follow-up runs, not ${#arrays[@]}"
+for job in "${arrays[@]}"; do
+    ids=$(scontrol -o show job "$job" | tr ' ' '\n' | sed -n 's/^ArrayTaskId=//p' | sort -n | tail -n 1)
+    ((ids <= 19)) || fail "job array $job has task id $ids"
+done
+started=$(awk '$1 == "start" { print $2 }' "$work/solver.log" | sort | uniq -c | awk '$1 == 1' | wc -l)
+((started == 45)) || fail "$started of 45 runs started once: $(runs_with start)"
+status=$(cd "$work/elsewhere" && "$work/matrix-runs/sample.slurm" --status | tail -n 1)
+[[ $status == "45 runs: 45 finished, 0 failed, 0 not finished, 0 queued, 0 running" ]] || fail "matrix: $status"
 
 if ((failures > 0)); then
     echo "$name: solver log:" >&2
     cat "$work/solver.log" >&2
     exit 1
 fi
-echo "$name: 11 runs started once each in the run set, follow-ups after their base runs; the follow-up of the failed r10a00 was cancelled"
+echo "$name: arrays of up to 20 tasks for 45 runs, each run started once"

@@ -9,6 +9,7 @@
 #include "files/directory_lock.hpp"
 #include "jobs/collection_file.hpp"
 #include "jobs/job_list.hpp"
+#include "jobs/run_outcome.hpp"
 #include "jobs/slurm_script.hpp"
 #include "outdat/outdat.hpp"
 #include "plot/plan_picture.hpp"
@@ -29,6 +30,8 @@ PictureLabels picture_labels(const Options& options, std::string_view case_title
 void write_run_set(const Store& deck, const RunPlan& plan) {
     start_job_list();
     for (const PlannedRun& run : plan.runs) {
+        // A cluster task's outcome belongs to the input it ran, not to this one.
+        remove_run_outcome(run.name);
         outdat(*make_run_store(deck, run, plan.networks), TextField(run.name));
         outclt(run);
         outjob(run);
@@ -48,7 +51,9 @@ RunPlan run_casegen(const CaseMatrix& matrix, FreeFormReader& deck, const Option
     RunSetKeeper keeper(warn);
     keeper.begin(run_set_file_names(plan, options.slurm), keeps_record);
     write_run_set(*deck_values, plan);
-    if (options.slurm) write_slurm_script(plan, options.slurm_options);
+    if (options.slurm)
+        write_slurm_script(plan, {options.slurm_options, options.slurm_base_options, options.slurm_follow_up_options,
+                                  options.max_running});
     if (!options.plot_file.empty())
         write_plan_picture(options.plot_file, plan, picture_labels(options, deck_values->cconst.title.trimmed()));
     if (keeps_record) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "jobs/sbatch_options.hpp"
 #include "plan/matrix_file.hpp"
 #include "base/failure.hpp"
 
@@ -55,7 +56,12 @@ public:
         }
         if (!result_.error.empty()) return result_;
         Options& o = result_.options;
-        if (!o.slurm_options.empty() && !o.slurm) return fail("--slurm-option needs --slurm");
+        if (!o.slurm) {
+            if (!o.slurm_options.empty()) return fail("--slurm-option needs --slurm");
+            if (!o.slurm_base_options.empty()) return fail("--slurm-base-option needs --slurm");
+            if (!o.slurm_follow_up_options.empty()) return fail("--slurm-follow-up-option needs --slurm");
+            if (o.max_running != 0) return fail("--max-running needs --slurm");
+        }
         o.components_given = have_components;
         if (o.json && !check_) return fail("--json needs --check");
         if (print_matrix_) {
@@ -137,14 +143,13 @@ private:
                 if (!parse_components(list, o.components, problem)) fail("option " + option + ": " + problem);
             }
         } else if (name == "slurm-option") {
-            std::string text;
-            if (!value(option, "a text", attached, text)) return;
-            if (!fits_sbatch_line(text)) {
-                fail("option " + option + " needs a text of one line without control characters, not " +
-                     quoted(text));
-                return;
-            }
-            o.slurm_options.push_back(std::move(text));
+            sbatch_option(option, attached, o.slurm_options);
+        } else if (name == "slurm-base-option") {
+            sbatch_option(option, attached, o.slurm_base_options);
+        } else if (name == "slurm-follow-up-option") {
+            sbatch_option(option, attached, o.slurm_follow_up_options);
+        } else if (name == "max-running") {
+            max_running(option, attached);
         } else if (name == "check") {
             flag(check_);
         } else if (name == "print-matrix") {
@@ -162,6 +167,44 @@ private:
         } else {
             fail("unknown option " + quoted("--" + std::string(body)));
         }
+    }
+
+    // A site's sbatch option for sample.slurm: one line, and nothing the
+    // script sets itself or that would break its submission.
+    void sbatch_option(const std::string& option, std::optional<std::string_view> attached,
+                       std::vector<std::string>& into) {
+        std::string text;
+        if (!value(option, "a text", attached, text)) return;
+        if (!fits_sbatch_line(text)) {
+            fail("option " + option + " needs a text of one line without control characters, not " + quoted(text));
+            return;
+        }
+        if (std::string refused = refused_sbatch_option(text); !refused.empty()) {
+            fail("option " + option + ": " + refused);
+            return;
+        }
+        into.push_back(std::move(text));
+    }
+
+    void max_running(const std::string& option, std::optional<std::string_view> attached) {
+        if (result_.options.max_running != 0) {
+            fail("option " + option + " given twice");
+            return;
+        }
+        std::string text;
+        if (!value(option, "a number of tasks", attached, text)) return;
+        // Up to 9 digits: far beyond any array, and within 32 bits.
+        std::uint32_t n = 0;
+        bool digits = text.size() <= 9;
+        for (char c : text) {
+            if (c < '0' || c > '9') digits = false;
+            else n = n * 10 + static_cast<std::uint32_t>(c - '0');
+        }
+        if (!digits || n == 0) {
+            fail("option " + option + " needs a whole number of tasks from 1 to 999999999, not " + quoted(text));
+            return;
+        }
+        result_.options.max_running = n;
     }
 
     // A group of short options: -h, -C DIR, -CDIR, -m FILE, -mFILE.
@@ -228,6 +271,10 @@ sample.qjob. Without DECK, or with -, the deck is read from standard input.
                           with --check, the only file written
       --slurm             also write the cluster submission script sample.slurm
       --slurm-option=TEXT add the line "#SBATCH TEXT" to it (repeatable)
+      --slurm-base-option=TEXT, --slurm-follow-up-option=TEXT
+                          the same for the base runs' or the follow-up
+                          runs' job arrays only (repeatable)
+      --max-running=N     let at most N tasks of each job array run at once
       --record            also write the run set record run-set.json (written
                           anyway with -m, --components or --slurm); a call
                           without these retires the files of an earlier record

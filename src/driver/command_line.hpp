@@ -2,6 +2,7 @@
 // or written here, so a usage error leaves everything untouched.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,7 +28,12 @@ struct Options {
     bool slurm = false;
     bool record = false;  // --record: write the run set record whatever the other options
     bool json = false;    // --check --json: the plan as the run set record gives it
+    // "#SBATCH" lines of sample.slurm: for every array, the base arrays only,
+    // the follow-up arrays only.
     std::vector<std::string> slurm_options;
+    std::vector<std::string> slurm_base_options;
+    std::vector<std::string> slurm_follow_up_options;
+    std::uint32_t max_running = 0;  // tasks of one array running at once; 0: no limit
 };
 
 // Whether the call shapes its run set beyond the deck (-m, --components,

@@ -1,17 +1,28 @@
-// The cluster submission script sample.slurm: submits the base runs of a run
-// set as one job array and the follow-up runs as a second array that starts
-// a task only after its base run has ended successfully.
+// The cluster submission script sample.slurm: submits the runs of a run set
+// as job arrays, a follow-up run starting only after its base run has ended
+// successfully; reports how far each run has come (--status); and submits
+// again what has not finished (--unfinished).
 #pragma once
 
-#include <span>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "plan/run_plan.hpp"
 
 namespace casegen {
 
-// Writes sample.slurm for the runs of `plan`; each of `sbatch_options`
-// becomes an "#SBATCH <option>" line of both arrays.
-void write_slurm_script(const RunPlan& plan, std::span<const std::string> sbatch_options);
+struct SlurmSettings {
+    // Each becomes an "#SBATCH <option>" line: of every array, of the base
+    // arrays only, of the follow-up arrays only.
+    std::vector<std::string> options;
+    std::vector<std::string> base_options;
+    std::vector<std::string> follow_up_options;
+    // At most this many tasks of one array run at once; 0: no limit.
+    std::uint32_t max_running = 0;
+};
+
+// Writes sample.slurm for the runs of `plan`.
+void write_slurm_script(const RunPlan& plan, const SlurmSettings& settings);
 
 }  // namespace casegen

@@ -132,6 +132,34 @@ INSTANTIATE_TEST_SUITE_P(
                      "casegen: --json needs --check" + usage_tail, 0, 0},
         ArgumentCase{"PrintMatrixWithRecord", {"--print-matrix", "--record"}, true, 2, "",
                      "casegen: --print-matrix takes no deck and no other option" + usage_tail, 0, 0},
+        // The script's own sbatch options, in any of the three option lists;
+        // the refusals themselves are tested with the option screening.
+        ArgumentCase{"SlurmOptionTheScriptSets", {"--slurm", "--slurm-option=--time=1 --arr=0-2%1"}, true, 2, "",
+                     "casegen: option --slurm-option: \"--arr=0-2%1\" is --array, which sample.slurm sets itself "
+                     "(--max-running=N limits the tasks that run at once)" + usage_tail, 0, 0},
+        ArgumentCase{"BaseOptionThatBreaksTheSubmission", {"--slurm", "--slurm-base-option", "-W"}, true, 2, "",
+                     "casegen: option --slurm-base-option: \"-W\" is --wait, which would break the submission" +
+                         usage_tail, 0, 0},
+        ArgumentCase{"FollowUpOptionTheScriptSets", {"--slurm", "--slurm-follow-up-option=-D/x"}, true, 2, "",
+                     "casegen: option --slurm-follow-up-option: \"-D/x\" is --chdir, which sample.slurm sets "
+                     "itself" + usage_tail, 0, 0},
+        ArgumentCase{"BaseOptionWithoutSlurm", {"--slurm-base-option=--time=1"}, true, 2, "",
+                     "casegen: --slurm-base-option needs --slurm" + usage_tail, 0, 0},
+        ArgumentCase{"FollowUpOptionWithoutSlurm", {"--slurm-follow-up-option=--time=1"}, true, 2, "",
+                     "casegen: --slurm-follow-up-option needs --slurm" + usage_tail, 0, 0},
+        ArgumentCase{"MaxRunningWithoutSlurm", {"--max-running=2"}, true, 2, "",
+                     "casegen: --max-running needs --slurm" + usage_tail, 0, 0},
+        ArgumentCase{"MaxRunningZero", {"--slurm", "--max-running=0"}, true, 2, "",
+                     "casegen: option --max-running needs a whole number of tasks from 1 to 999999999, not \"0\"" +
+                         usage_tail, 0, 0},
+        ArgumentCase{"MaxRunningNotANumber", {"--slurm", "--max-running", "-3"}, true, 2, "",
+                     "casegen: option --max-running needs a whole number of tasks from 1 to 999999999, not \"-3\"" +
+                         usage_tail, 0, 0},
+        ArgumentCase{"MaxRunningTooLarge", {"--slurm", "--max-running=1000000000"}, true, 2, "",
+                     "casegen: option --max-running needs a whole number of tasks from 1 to 999999999, not "
+                     "\"1000000000\"" + usage_tail, 0, 0},
+        ArgumentCase{"MaxRunningTwice", {"--slurm", "--max-running=2", "--max-running=3"}, true, 2, "",
+                     "casegen: option --max-running given twice" + usage_tail, 0, 0},
         ArgumentCase{"PrintMatrixWithADeck", {"--print-matrix", "study.deck"}, true, 2, "",
                      "casegen: --print-matrix takes no deck and no other option" + usage_tail, 0, 0}),
     [](const auto& p) { return std::string(p.param.label); });

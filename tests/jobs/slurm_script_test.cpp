@@ -1,15 +1,13 @@
-// The cluster submission script sample.slurm: its text for the built-in plan,
-// the site's #SBATCH lines, plans without follow-ups and beyond one array,
-// and what it does when bash runs it against a stand-in sbatch.
+// The cluster submission script sample.slurm: its text for the built-in plan
+// and the site's settings, and what it does when bash runs it against
+// stand-in sbatch, scontrol, squeue and solver: the arrays it submits, the
+// tasks' logs and outcomes, --status and --unfinished.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <map>
-#include <memory>
 #include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -29,15 +27,14 @@ RunPlan built_in_plan(const LConst& flags = fixed_component_flags) {
 
 std::string golden_script() { return read_file(source_path("tests/jobs/golden/built-in.slurm")); }
 
-// The golden text with `extra` inserted after every "#SBATCH --job-name=" line.
-std::string with_option_lines(std::string text, const std::string& extra) {
-    for (std::size_t at = text.find("#SBATCH --job-name="); at != std::string::npos;
-         at = text.find("#SBATCH --job-name=", at + 1)) {
-        at = text.find('\n', at) + 1;
-        text.insert(at, extra);
-    }
-    return text;
+// The text of `script` between the line `from` and the line `to`.
+std::string between(const std::string& script, const std::string& from, const std::string& to) {
+    const std::size_t begin = script.find(from + "\n") + from.size() + 1;
+    return script.substr(begin, script.find("\n" + to + "\n", begin) + 1 - begin);
 }
+
+// What every batch script runs after its table of runs.
+std::string task_body() { return between(golden_script(), "    cat <<'TASK'", "TASK"); }
 
 struct ShellResult {
     int status = -1;
@@ -49,10 +46,10 @@ struct ShellResult {
 ShellResult run_bash(const std::filesystem::path& dir, const std::filesystem::path& bin,
                      const std::string& command) {
     ScratchDir side;
-    write_file(side / "command", command);
-    const std::string line = "cd '" + dir.string() + "' && PATH='" + bin.string() + "':\"$PATH\" bash '" +
-                             (side / "command").string() + "' >'" + (side / "out").string() + "' 2>'" +
-                             (side / "err").string() + "' </dev/null";
+    write_file(side / "command", "cd \"$RUN_DIR\"\n" + command);
+    setenv("RUN_DIR", dir.c_str(), 1);
+    const std::string line = "PATH='" + bin.string() + "':\"$PATH\" bash '" + (side / "command").string() +
+                             "' >'" + (side / "out").string() + "' 2>'" + (side / "err").string() + "' </dev/null";
     const int raw = std::system(line.c_str());
     ShellResult r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -61,10 +58,13 @@ ShellResult run_bash(const std::filesystem::path& dir, const std::filesystem::pa
     return r;
 }
 
-// A stand-in sbatch that keeps, per call n, its working directory and
-// arguments (calls/n.args) and the batch script it read (calls/n.script), and
-// answers job id 100 + n. STUB_FAIL_AT=n makes call n fail; STUB_REPLY
-// replaces the answer. scancel and the solver log their arguments.
+// Stand-ins for Slurm's commands, which keep what they were asked in
+// `calls`. sbatch keeps, per call n, its working directory and arguments
+// (n.args) and the batch script it read (n.script), and answers job id
+// 100 + n; STUB_FAIL_AT=n makes call n fail, STUB_REPLY replaces the
+// answer. scontrol answers with calls/config, or fails without it; squeue
+// lists calls/queue (fails with STUB_SQUEUE_STATUS). scancel and the solver
+// log their arguments; the solver ends with STUB_SOLVER_STATUS.
 void install_stubs(const std::filesystem::path& bin, const std::filesystem::path& calls) {
     std::filesystem::create_directories(bin);
     std::filesystem::create_directories(calls);
@@ -77,21 +77,78 @@ void install_stubs(const std::filesystem::path& bin, const std::filesystem::path
                "cat >'" + c + "/'$n.script\n"
                "if [[ $n == \"${STUB_FAIL_AT:-0}\" ]]; then echo 'sbatch: error: refused' >&2; exit 1; fi\n"
                "echo \"${STUB_REPLY-$((100 + n))}\"\n");
+    write_file(bin / "scontrol", "#!/bin/bash\n[[ $* == 'show config' ]] && cat '" + c + "/config'\n");
+    write_file(bin / "squeue", "#!/bin/bash\necho \"$*\" >>'" + c + "/squeue.args'\ncat '" + c +
+                                   "/queue' 2>/dev/null\nexit \"${STUB_SQUEUE_STATUS:-0}\"\n");
     write_file(bin / "scancel", "#!/bin/bash\necho \"$*\" >>'" + c + "/scancel'\n");
     write_file(bin / "velkor-and-quorin.exec",
-               "#!/bin/bash\necho \"$PWD $*\" >>'" + c + "/solver'\nexit \"${STUB_SOLVER_STATUS:-0}\"\n");
-    for (const char* name : {"sbatch", "scancel", "velkor-and-quorin.exec"})
+               "#!/bin/bash\necho \"$PWD $*\" >>'" + c + "/solver'\necho \"solver on $1\"\n"
+               "exit \"${STUB_SOLVER_STATUS:-0}\"\n");
+    for (const char* name : {"sbatch", "scontrol", "squeue", "scancel", "velkor-and-quorin.exec"})
         std::filesystem::permissions(bin / name, std::filesystem::perms::owner_all);
 }
 
+// One sbatch call, read back from its arguments and batch script.
+struct ArrayCall {
+    std::string ids;         // --array
+    std::string dependency;  // --dependency, or ""
+    std::string job_name;
+    std::map<std::size_t, std::string> runs;
+};
+
 class SlurmScript : public ::testing::Test {
 protected:
+    SlurmScript() { install_stubs(bin_, calls_); }
+
     std::string script() const { return read_file(runs_ / "sample.slurm"); }
     std::string call(int n, const char* what) const {
         return read_file(calls_ / (std::to_string(n) + "." + what));
     }
     int call_count() const {
         return std::filesystem::exists(calls_ / "count") ? std::stoi(read_file(calls_ / "count")) : 0;
+    }
+    ShellResult sample_slurm(const std::string& args = "", const std::string& env = "") const {
+        return run_bash(runs_, bin_, env + " bash sample.slurm " + args);
+    }
+    // Every sbatch call so far, in order.
+    std::vector<ArrayCall> array_calls() const {
+        static const std::regex task(R"(    \[([0-9]+)\]='(\w+)')");
+        std::vector<ArrayCall> out;
+        for (int n = 1; n <= call_count(); ++n) {
+            ArrayCall a;
+            for (const std::string& arg : split_lines(call(n, "args"))) {
+                if (arg.starts_with("--array=")) a.ids = arg.substr(8);
+                if (arg.starts_with("--dependency=")) a.dependency = arg.substr(13);
+            }
+            std::smatch m;
+            for (const std::string& line : split_lines(call(n, "script"))) {
+                if (std::regex_match(line, m, task)) a.runs[std::stoul(m[1])] = m[2];
+                if (line.starts_with("#SBATCH --job-name=")) a.job_name = line.substr(19);
+            }
+            out.push_back(a);
+        }
+        return out;
+    }
+    // "ids dependency: id=run ..." per call.
+    Lines layout() const {
+        Lines out;
+        for (const ArrayCall& a : array_calls()) {
+            std::string line = a.ids + " " + a.dependency + ":";
+            for (const auto& [id, run] : a.runs) line += " " + std::to_string(id) + "=" + run;
+            out.push_back(line);
+        }
+        return out;
+    }
+    // The outcome a task leaves for `run` (whose .dat must exist).
+    void record_outcome(const std::string& run, int status, const std::string& job) const {
+        ShellResult r = run_bash(runs_, bin_,
+                                 "printf 'exit-status=" + std::to_string(status) + " job=" + job +
+                                     " dat-size=%s dat-mtime=%s\\n' $(stat -c '%s %.9Y' " + run + ".dat) >" +
+                                     run + ".outcome");
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    void write_dats(const RunPlan& plan) const {
+        for (const PlannedRun& run : plan.runs) write_file(runs_ / (run.name + ".dat"), "input of " + run.name + "\n");
     }
 
     ScratchDir dir_;
@@ -119,26 +176,38 @@ TEST_F(SlurmScript, AFileThatCannotBeWrittenFailsTheStep) {
               "sample.slurm: cannot open: Is a directory, while writing the cluster submission script");
 }
 
-TEST_F(SlurmScript, EachOptionBecomesAnSbatchLineOfEveryArray) {
+TEST_F(SlurmScript, SiteOptionsReachTheirKindOfArrayAndTheThrottleEveryArray) {
     // Written as given, after the script's own job name so that a site's
-    // --job-name wins; quotes and dollars stay inert in the quoted batch text.
-    const std::vector<std::string> options = {"--partition=long", "--time=2:00:00",
-                                              "--account=hull-a", "--comment=\"$HOME `id` 'x'\"",
-                                              "-n 4"};
-    write_slurm_script(built_in_plan(), options);
-    EXPECT_EQ(script(), with_option_lines(golden_script(),
-                                          "#SBATCH --partition=long\n#SBATCH --time=2:00:00\n"
-                                          "#SBATCH --account=hull-a\n"
-                                          "#SBATCH --comment=\"$HOME `id` 'x'\"\n#SBATCH -n 4\n"));
-}
+    // --job-name wins, a kind's own after the common ones; quotes and
+    // dollars stay inert in the quoted batch text.
+    SlurmSettings settings;
+    settings.options = {"--partition=long", "--comment=\"$HOME `id` 'x'\""};
+    settings.base_options = {"--time=12:00:00", "-n 4"};
+    settings.follow_up_options = {"--time=1:00:00"};
+    settings.max_running = 3;
+    write_slurm_script(built_in_plan(), settings);
+    const std::string common = "#SBATCH --partition=long\n#SBATCH --comment=\"$HOME `id` 'x'\"\n";
+    std::string expected = golden_script();
+    const auto insert_after = [&](const std::string& line, const std::string& text) {
+        expected.insert(expected.find(line) + line.size(), text);
+    };
+    insert_after("#SBATCH --job-name=base-runs\n", common + "#SBATCH --time=12:00:00\n#SBATCH -n 4\n");
+    insert_after("#SBATCH --job-name=follow-ups\n", common + "#SBATCH --time=1:00:00\n");
+    expected.replace(expected.find("max_running=''"), 14, "max_running=%3");
+    EXPECT_EQ(script(), expected);
 
-TEST_F(SlurmScript, PlanWithoutFollowUpsHasOnlyTheBaseArray) {
-    LConst flags = fixed_component_flags;
-    flags.lkeel = flags.lfrud = flags.lrudr = false;
-    write_slurm_script(built_in_plan(flags), {});
-    const std::string golden = golden_script();
-    const std::string last_base_line = "r00a00 to r20r03\"\n";
-    EXPECT_EQ(script(), golden.substr(0, golden.find(last_base_line) + last_base_line.size()));
+    ShellResult r = sample_slurm();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(call(1, "script"), "#!/bin/bash\n#SBATCH --job-name=base-runs\n" + common +
+                                     "#SBATCH --time=12:00:00\n#SBATCH -n 4\nruns=(\n"
+                                     "    [0]='r00a00'\n    [1]='r10a00'\n    [2]='r10r01'\n    [3]='r10r02'\n"
+                                     "    [4]='r10r03'\n    [5]='r20a00'\n    [6]='r20r01'\n    [7]='r20r02'\n"
+                                     "    [8]='r20r03'\n)\n" + task_body());
+    EXPECT_EQ(call(2, "script"), "#!/bin/bash\n#SBATCH --job-name=follow-ups\n" + common +
+                                     "#SBATCH --time=1:00:00\nruns=(\n"
+                                     "    [0]='w00a00'\n    [1]='w10a00'\n    [5]='w20a00'\n)\n" + task_body());
+    EXPECT_EQ(layout(), (Lines{"0-8%3 : 0=r00a00 1=r10a00 2=r10r01 3=r10r02 4=r10r03 5=r20a00 6=r20r01 7=r20r02 8=r20r03",
+                               "0-1,5%3 aftercorr:101: 0=w00a00 1=w10a00 5=w20a00"}));
 }
 
 TEST_F(SlurmScript, RefusesTextThatCouldBreakOutOfItsLine) {
@@ -160,49 +229,120 @@ TEST_F(SlurmScript, RefusesTextThatCouldBreakOutOfItsLine) {
                        "writing the cluster submission script"},
         {"r0 a00", "", "sample.slurm: run name \"r0 a00\" is not made of letters and digits, while "
                        "writing the cluster submission script"},
-        {"r**a00", "", "sample.slurm: run name \"r**a00\" is not made of letters and digits, while "
-                       "writing the cluster submission script"},
         {"", "", "sample.slurm: run name \"\" is not made of letters and digits, while writing the "
                  "cluster submission script"},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.failure);
-        RunPlan plan = built_in_plan();
-        plan.runs[3].name = row.run;
-        std::vector<std::string> options;
-        if (!row.option.empty()) options.push_back(row.option);
-        EXPECT_EQ(failure_of([&] { write_slurm_script(plan, options); }), row.failure);
-        EXPECT_FALSE(std::filesystem::exists(runs_ / "sample.slurm"));
-    }
-}
-
-// One sbatch call of a script, read back from its text.
-struct ArrayCall {
-    std::string variable;
-    std::string ids;
-    std::string dependency;  // the base array's variable, or ""
-    std::map<std::size_t, std::string> runs;
-};
-
-std::vector<ArrayCall> array_calls(const std::string& text) {
-    static const std::regex submit(
-        R"re(submit (\w+) --array=([0-9,-]+)(?: --dependency="aftercorr:\$(\w+)" --kill-on-invalid-dep=yes)? <<'BATCH')re");
-    static const std::regex task(R"(    \[([0-9]+)\]='(\w+)')");
-    std::vector<ArrayCall> calls;
-    std::smatch m;
-    for (const std::string& line : split_lines(text)) {
-        if (std::regex_match(line, m, submit)) {
-            calls.push_back({m[1], m[2], m[3], {}});
-        } else if (std::regex_match(line, m, task)) {
-            calls.back().runs[std::stoul(m[1])] = m[2];
+        // The option in each of the three lists in turn.
+        for (int list = 0; list < 3; ++list) {
+            SCOPED_TRACE(std::string(row.failure) + " in list " + std::to_string(list));
+            RunPlan plan = built_in_plan();
+            plan.runs[3].name = row.run;
+            SlurmSettings settings;
+            if (!row.option.empty()) {
+                (list == 0 ? settings.options : list == 1 ? settings.base_options : settings.follow_up_options)
+                    .push_back(row.option);
+            }
+            EXPECT_EQ(failure_of([&] { write_slurm_script(plan, settings); }), row.failure);
+            EXPECT_FALSE(std::filesystem::exists(runs_ / "sample.slurm"));
         }
     }
-    return calls;
 }
 
-TEST_F(SlurmScript, LargePlanIsSplitIntoArraysOfAtMostAThousandTasks) {
-    // ku and nu, then 25 groups of 100 one-condition sets: 2501 base runs
-    // and 26 follow-ups, the most a case matrix can give.
+TEST_F(SlurmScript, SubmitsFromAnyDirectoryForTheRunSetItLivesIn) {
+    write_slurm_script(built_in_plan(), {});
+    // Started from elsewhere, by a relative path.
+    ShellResult r = run_bash(dir_.path(), bin_, "bash 'run set/sample.slurm'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(split_lines(r.out),
+              (Lines{"job array 101: 9 base runs, r00a00 to r20r03",
+                     "job array 102: 3 follow-up runs, w00a00 to w20a00, each after its base run in job "
+                     "array 101"}));
+    const std::string set = std::filesystem::canonical(runs_).string();
+    const Lines common = {set, "--parsable", "--chdir=" + set, "--output=slurm-%A_%a.out",
+                          "--open-mode=append"};
+    Lines first = common, second = common;
+    first.push_back("--array=0-8");
+    second.insert(second.end(), {"--array=0-1,5", "--dependency=aftercorr:101", "--kill-on-invalid-dep=yes"});
+    EXPECT_EQ(split_lines(call(1, "args")), first);
+    EXPECT_EQ(split_lines(call(2, "args")), second);
+    // Every task submitted, for --status and --unfinished.
+    EXPECT_EQ(read_file(runs_ / "sample.slurm.jobs"),
+              "101_0 r00a00\n101_1 r10a00\n101_2 r10r01\n101_3 r10r02\n101_4 r10r03\n101_5 r20a00\n"
+              "101_6 r20r01\n101_7 r20r02\n101_8 r20r03\n102_0 w00a00\n102_1 w10a00\n102_5 w20a00\n");
+    // Only the submission's own files.
+    EXPECT_EQ(list_dir(runs_), (Lines{"sample.slurm", "sample.slurm.jobs"}));
+}
+
+TEST_F(SlurmScript, TaskRunsTheSolverIntoTheRunsLogAndRecordsTheOutcome) {
+    const RunPlan plan = built_in_plan();
+    write_slurm_script(plan, {});
+    write_dats(plan);
+    ASSERT_EQ(sample_slurm().status, 0);
+    write_file(dir_ / "base.sh", call(1, "script"));
+    write_file(dir_ / "follow-up.sh", call(2, "script"));
+    const struct {
+        const char* batch;
+        const char* task;
+        const char* solver_status;
+        int status;
+        const char* run;
+    } tasks[] = {
+        {"base.sh", "0", "0", 0, "r00a00"}, {"base.sh", "8", "0", 0, "r20r03"}, {"base.sh", "1", "3", 3, "r10a00"},
+        {"follow-up.sh", "5", "0", 0, "w20a00"}, {"follow-up.sh", "1", "1", 1, "w10a00"},
+        // A second attempt of r10a00 is appended to the first one's log.
+        {"base.sh", "1", "0", 0, "r10a00"},
+    };
+    const std::string set = std::filesystem::canonical(runs_).string();
+    const std::regex started(R"(sample\.slurm: (\w+) started as job (\w+) on node7 at [-0-9]+ [:0-9]+ [-+][0-9]{4}; )"
+                             R"(Slurm's messages about this task go to slurm-(\w+)\.out)");
+    const std::regex ended(R"(sample\.slurm: (\w+) ended with exit status ([0-9]+) at [-0-9]+ [:0-9]+ [-+][0-9]{4})");
+    std::map<std::string, Lines> log_of;
+    for (const auto& t : tasks) {
+        SCOPED_TRACE(std::string(t.batch) + " task " + t.task);
+        std::filesystem::remove(calls_ / "solver");
+        const std::string job = std::string(t.batch) == "base.sh" ? "101" : "102";
+        ShellResult task = run_bash(runs_, bin_,
+                                    std::string("SLURM_ARRAY_JOB_ID=") + job + " SLURM_ARRAY_TASK_ID=" + t.task +
+                                        " SLURM_JOB_ID=4" + t.task + " SLURMD_NODENAME=node7 STUB_SOLVER_STATUS=" +
+                                        t.solver_status + " bash ../" + t.batch);
+        EXPECT_EQ(task.status, t.status) << task.err;
+        EXPECT_EQ(task.out + task.err, "");
+        EXPECT_EQ(read_file(calls_ / "solver"), set + " " + t.run + "\n");
+
+        const std::string task_id = job + "_" + t.task;
+        Lines log = split_lines(read_file(runs_ / (std::string(t.run) + ".log")));
+        ASSERT_EQ(log.size(), log_of[t.run].size() + 3);
+        EXPECT_EQ(Lines(log.begin(), log.end() - 3), log_of[t.run]);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(log[log.size() - 3], m, started)) << log[log.size() - 3];
+        EXPECT_EQ(m[1], t.run);
+        EXPECT_EQ(m[2], task_id);
+        EXPECT_EQ(m[3], task_id);
+        EXPECT_EQ(log[log.size() - 2], std::string("solver on ") + t.run);
+        ASSERT_TRUE(std::regex_match(log.back(), m, ended)) << log.back();
+        EXPECT_EQ(m[2], t.solver_status);
+        log_of[t.run] = log;
+
+        // The outcome, for the .dat as it was when the run started.
+        ShellResult dat = run_bash(runs_, bin_, std::string("stat -c 'dat-size=%s dat-mtime=%.9Y' ") + t.run + ".dat");
+        EXPECT_EQ(read_file(runs_ / (std::string(t.run) + ".outcome")),
+                  std::string("exit-status=") + t.solver_status + " job=" + task_id + " " + dat.out);
+    }
+    // No temporary outcome stays behind; a task without a run fails before
+    // it starts anything.
+    for (const std::string& name : list_dir(runs_)) EXPECT_EQ(name.find(".outcome."), std::string::npos) << name;
+    std::filesystem::remove(calls_ / "solver");
+    ShellResult none = run_bash(runs_, bin_, "SLURM_ARRAY_JOB_ID=101 SLURM_ARRAY_TASK_ID=2 bash ../follow-up.sh");
+    EXPECT_NE(none.status, 0);
+    EXPECT_NE(none.err.find("no run for this array task"), std::string::npos) << none.err;
+    EXPECT_FALSE(std::filesystem::exists(calls_ / "solver"));
+}
+
+// ku and nu, then 25 groups of 100 one-condition sets: 2501 base runs and 26
+// follow-ups, the most a case matrix can give.
+RunPlan largest_plan() {
     auto m = empty_matrix();
     m->nku = 1;
     m->spdku[0] = 6.0f;
@@ -211,59 +351,62 @@ TEST_F(SlurmScript, LargePlanIsSplitIntoArraysOfAtMostAThousandTasks) {
         m->nset[g - 1] = CaseMatrix::maxset;
         for (std::int32_t s = 1; s <= CaseMatrix::maxset; ++s) m->ncond(s, g) = 1;
     }
-    const RunPlan plan = plan_runs(*m, fixed_component_flags);
+    return plan_runs(*m, fixed_component_flags);
+}
+
+TEST_F(SlurmScript, ArraysAreCutSoThatEveryTaskIdFitsTheCluster) {
+    const RunPlan plan = largest_plan();
     ASSERT_EQ(plan.runs.size(), 2527u);
     write_slurm_script(plan, {});
-    const std::vector<ArrayCall> calls = array_calls(script());
+    const struct {
+        const char* config;  // nullptr: scontrol fails
+        std::size_t tasks_per_array;
+        Lines head;  // the first submissions: ids and dependency
+    } rows[] = {
+        {nullptr, 1000, {"0-999 ", "0-999 ", "0-500 ", "0-1,101,201,301,401,501,601,701,801,901 aftercorr:101"}},
+        {"ClusterName = c\nMaxArraySize            = 1001\nMaxJobCount = 9\n", 1001,
+         {"0-1000 ", "0-1000 ", "0-498 ", "0-1,101,201,301,401,501,601,701,801,901 aftercorr:101"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tasks_per_array);
+        std::filesystem::remove_all(calls_);
+        install_stubs(bin_, calls_);
+        std::filesystem::remove(runs_ / "sample.slurm.jobs");
+        if (row.config != nullptr) write_file(calls_ / "config", row.config);
+        ShellResult r = sample_slurm();
+        ASSERT_EQ(r.status, 0) << r.err;
 
-    // The submissions, in order. The first set run of group g is base run
-    // 1 + 100 (g - 1): task 1 + 100 (g - 1) mod 1000 of base array
-    // 1 + (100 (g - 1) + 1) / 1000.
-    std::vector<std::string> layout;
-    for (const ArrayCall& c : calls) layout.push_back(c.variable + " " + c.ids + " " + c.dependency);
-    EXPECT_EQ(layout, (Lines{"base_1 0-999 ", "base_2 0-999 ", "base_3 0-500 ",
-                             "follow_up_1 0-1,101,201,301,401,501,601,701,801,901 base_1",
-                             "follow_up_2 1,101,201,301,401,501,601,701,801,901 base_2",
-                             "follow_up_3 1,101,201,301,401 base_3"}));
-
-    // Every run is one task; a follow-up has its base run's task id in an
-    // array that waits for its base run's array.
-    std::map<std::string, std::pair<std::string, std::size_t>> task_of;
-    for (const ArrayCall& c : calls) {
-        for (const auto& [id, run] : c.runs) {
-            EXPECT_LE(id, 999u);
-            EXPECT_TRUE(task_of.emplace(run, std::make_pair(c.variable, id)).second) << run;
+        const std::vector<ArrayCall> calls = array_calls();
+        Lines head;
+        for (std::size_t n = 0; n < row.head.size(); ++n) head.push_back(calls[n].ids + " " + calls[n].dependency);
+        EXPECT_EQ(head, row.head);
+        // Every run is one task with an id below the limit; a follow-up has
+        // its base run's task id in an array that waits for its base run's.
+        std::map<std::string, std::pair<std::size_t, std::size_t>> task_of;  // run: call, id
+        for (std::size_t n = 0; n < calls.size(); ++n) {
+            for (const auto& [id, run] : calls[n].runs) {
+                EXPECT_LT(id, row.tasks_per_array);
+                EXPECT_TRUE(task_of.emplace(run, std::make_pair(n, id)).second) << run;
+            }
+        }
+        ASSERT_EQ(task_of.size(), plan.runs.size());
+        for (const PlannedRun& run : plan.runs) {
+            if (!run.follow_up()) continue;
+            const auto own = task_of.at(run.name);
+            const auto base = task_of.at(plan.runs[*run.base_run].name);
+            EXPECT_EQ(own.second, base.second) << run.name;
+            EXPECT_EQ(calls[own.first].dependency, "aftercorr:" + std::to_string(101 + base.first)) << run.name;
         }
     }
-    ASSERT_EQ(task_of.size(), plan.runs.size());
-    std::map<std::string, std::string> dependency_of;
-    for (const ArrayCall& c : calls) dependency_of[c.variable] = c.dependency;
-    for (const PlannedRun& run : plan.runs) {
-        if (!run.follow_up()) continue;
-        SCOPED_TRACE(run.name);
-        const auto& own = task_of.at(run.name);
-        const auto& base = task_of.at(plan.runs[*run.base_run].name);
-        EXPECT_EQ(own.second, base.second);
-        EXPECT_EQ(dependency_of.at(own.first), base.first);
-    }
-    EXPECT_EQ(task_of.at("ku"), std::make_pair(std::string("base_1"), std::size_t{0}));
-    EXPECT_EQ(task_of.at("r25r99"), std::make_pair(std::string("base_3"), std::size_t{500}));
-    EXPECT_EQ(task_of.at("w25a00"), std::make_pair(std::string("follow_up_3"), std::size_t{401}));
 
-    // And bash takes all of it: six submissions, the last waiting for the
-    // third base array.
+    // A cluster without job arrays: nothing is submitted.
+    std::filesystem::remove_all(calls_);
     install_stubs(bin_, calls_);
-    ShellResult r = run_bash(runs_, bin_, "bash sample.slurm");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(call_count(), 6);
-    EXPECT_EQ(split_lines(r.out),
-              (Lines{"job array 101: 1000 base runs, ku to r10r98",
-                     "job array 102: 1000 base runs, r10r99 to r20r98",
-                     "job array 103: 501 base runs, r20r99 to r25r99",
-                     "job array 104: 11 follow-up runs, nu to w10a00, each after its base run in job array 101",
-                     "job array 105: 10 follow-up runs, w11a00 to w20a00, each after its base run in job array 102",
-                     "job array 106: 5 follow-up runs, w21a00 to w25a00, each after its base run in job array 103"}));
-    EXPECT_NE(call(6, "args").find("--dependency=aftercorr:103\n"), std::string::npos);
+    write_file(calls_ / "config", "MaxArraySize = 0\n");
+    ShellResult r = sample_slurm();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sample.slurm: the cluster takes no job arrays (MaxArraySize = 0)\n");
+    EXPECT_EQ(call_count(), 0);
 }
 
 TEST_F(SlurmScript, SecondFollowUpOfOneBaseRunGoesToAFurtherArray) {
@@ -278,80 +421,128 @@ TEST_F(SlurmScript, SecondFollowUpOfOneBaseRunGoesToAFurtherArray) {
         plan.runs[follow_up].base_run = base;
     }
     write_slurm_script(plan, {});
-    std::vector<std::string> layout;
-    for (const ArrayCall& c : array_calls(script())) {
-        std::string line = c.variable + " " + c.ids + " " + c.dependency + ":";
-        for (const auto& [id, run] : c.runs) line += " " + std::to_string(id) + "=" + run;
-        layout.push_back(line);
-    }
-    EXPECT_EQ(layout, (Lines{"base_1 0-2 : 0=ku 1=r00a00 2=r10a00", "follow_up_1 0-1 base_1: 0=nu 1=w00a00",
-                             "follow_up_2 1 base_1: 1=w00b00"}));
+    ASSERT_EQ(sample_slurm().status, 0);
+    EXPECT_EQ(layout(), (Lines{"0-2 : 0=ku 1=r00a00 2=r10a00", "0-1 aftercorr:101: 0=nu 1=w00a00",
+                               "1 aftercorr:101: 1=w00b00"}));
 
     // A follow-up of a follow-up has no base run to wait for.
     plan.runs[4].base_run = 3;
     EXPECT_THROW(write_slurm_script(plan, {}), std::logic_error);
 }
 
-TEST_F(SlurmScript, SubmitsFromAnyDirectoryForTheRunSetItLivesIn) {
-    write_slurm_script(built_in_plan(), std::vector<std::string>{"--partition=long"});
-    install_stubs(bin_, calls_);
-    // Started from elsewhere, by a relative path.
-    ShellResult r = run_bash(dir_.path(), bin_, "bash 'run set/sample.slurm'");
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(split_lines(r.out),
-              (Lines{"job array 101: 9 base runs, r00a00 to r20r03",
-                     "job array 102: 3 follow-up runs, w00a00 to w20a00, each after its base run in job "
-                     "array 101"}));
-    const std::string set = std::filesystem::canonical(runs_).string();
-    const std::string top = dir_.path().string();
-    EXPECT_EQ(split_lines(call(1, "args")),
-              (Lines{top, "--parsable", "--chdir=" + set, "--array=0-8"}));
-    EXPECT_EQ(split_lines(call(2, "args")),
-              (Lines{top, "--parsable", "--chdir=" + set, "--array=0-1,5", "--dependency=aftercorr:101",
-                     "--kill-on-invalid-dep=yes"}));
+// The built-in run set part of the way through: r00a00 and r20r03
+// finished, r10a00 failed, r10r01 finished on an input since rewritten,
+// r10r02 failed long ago on an input since rewritten; r20a00 queued and
+// r20r01 running from an earlier submission, r10r03 still listed although
+// it has finished; the queue also holds a task of another run set.
+class PartlyDone : public SlurmScript {
+protected:
+    PartlyDone() {
+        write_slurm_script(plan_, {});
+        write_dats(plan_);
+        record_outcome("r00a00", 0, "500_0");
+        record_outcome("r20r03", 0, "500_8");
+        record_outcome("r10a00", 3, "500_1");
+        record_outcome("r10r01", 0, "500_2");
+        record_outcome("r10r02", 2, "500_3");
+        record_outcome("r10r03", 0, "500_4");
+        write_file(runs_ / "r10r01.dat", "input of r10r01, written anew\n");
+        std::filesystem::last_write_time(runs_ / "r10r02.dat",
+                                         std::filesystem::last_write_time(runs_ / "r10r02.dat") + std::chrono::seconds(5));
+        write_file(runs_ / "sample.slurm.jobs", "500_0 r00a00\n500_4 r10r03\n500_5 r20a00\n500_6 r20r01\n");
+        write_file(calls_ / "queue", "500_5 PENDING\n500_6 RUNNING\n500_4 COMPLETING\n77_5 RUNNING\n");
+    }
+    const RunPlan plan_ = built_in_plan();
+};
 
-    // sbatch gets each array's batch script as written; a task starts the
-    // solver on its own run, and the task's exit status is the solver's.
-    const std::string golden = with_option_lines(golden_script(), "#SBATCH --partition=long\n");
-    for (int n : {1, 2}) {
-        const std::string batch = call(n, "script");
-        EXPECT_NE(golden.find("<<'BATCH'\n" + batch + "BATCH\n"), std::string::npos) << batch;
+TEST_F(PartlyDone, StatusTellsEachRunAndSubmitsNothing) {
+    ShellResult r = sample_slurm("--status");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(split_lines(r.out), (Lines{"r00a00 finished (job 500_0)", "w00a00 not finished",
+                                         "r10a00 failed with exit status 3 (job 500_1)", "w10a00 not finished",
+                                         "r10r01 not finished", "r10r02 not finished", "r10r03 finished (job 500_4)",
+                                         "r20a00 queued (job 500_5)", "w20a00 not finished",
+                                         "r20r01 running (job 500_6)", "r20r02 not finished",
+                                         "r20r03 finished (job 500_8)",
+                                         "12 runs: 3 finished, 1 failed, 6 not finished, 1 queued, 1 running"}));
+    EXPECT_EQ(call_count(), 0);
+    EXPECT_EQ(split_lines(read_file(calls_ / "squeue.args")).size(), 1u);
+
+    // When the queue cannot be asked, nothing is claimed.
+    r = sample_slurm("--status", "STUB_SQUEUE_STATUS=1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "sample.slurm: squeue failed, so which runs are queued or running is not known\n");
+    r = sample_slurm("--unfinished", "STUB_SQUEUE_STATUS=1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(call_count(), 0);
+}
+
+TEST_F(PartlyDone, UnfinishedSubmitsWhatIsLeftOnceWithTheRightDependencies) {
+    ShellResult r = sample_slurm("--unfinished");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Base runs again: r10a00 (failed), r10r01, r10r02 (their inputs
+    // changed), r20r02; w00a00 starts at once (r00a00 finished), w10a00 waits
+    // for r10a00 in the new array, w20a00 for the queued r20a00.
+    EXPECT_EQ(layout(), (Lines{"0-3 : 0=r10a00 1=r10r01 2=r10r02 3=r20r02", "0 : 0=w00a00",
+                               "0 aftercorr:101: 0=w10a00", "0 afterok:500_5: 0=w20a00"}));
+    EXPECT_EQ(split_lines(r.out),
+              (Lines{"job array 101: 4 base runs, r10a00 to r20r02",
+                     "job array 102: 1 follow-up run, w00a00, whose base run has finished",
+                     "job array 103: 1 follow-up run, w10a00, after its base run in job array 101",
+                     "job array 104: 1 follow-up run, w20a00, after its base run in job 500_5"}));
+    const std::vector<ArrayCall> calls = array_calls();
+    EXPECT_EQ(calls[0].job_name, "base-runs");
+    for (std::size_t n = 1; n < calls.size(); ++n) EXPECT_EQ(calls[n].job_name, "follow-ups");
+    EXPECT_NE(call(4, "args").find("--kill-on-invalid-dep=yes\n"), std::string::npos);
+    EXPECT_EQ(call(2, "args").find("--dependency"), std::string::npos);
+
+    // Called again while all of that is queued: nothing is submitted twice.
+    write_file(calls_ / "queue", "500_5 PENDING\n500_6 RUNNING\n101_0 PENDING\n101_1 PENDING\n101_2 RUNNING\n"
+                                 "101_3 PENDING\n102_0 RUNNING\n103_0 PENDING\n104_0 PENDING\n");
+    r = sample_slurm("--unfinished");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "sample.slurm: every run has finished or is queued or running; nothing submitted\n");
+    EXPECT_EQ(call_count(), 4);
+    r = sample_slurm("--status");
+    EXPECT_NE(r.out.find("\nw20a00 queued (job 104_0)\n"), std::string::npos) << r.out;
+
+    // Once everything has finished.
+    for (const PlannedRun& run : plan_.runs) record_outcome(run.name, 0, "1_0");
+    write_file(calls_ / "queue", "");
+    r = sample_slurm("--unfinished");
+    EXPECT_EQ(r.out, "sample.slurm: every run has finished; nothing submitted\n");
+    EXPECT_EQ(call_count(), 4);
+}
+
+TEST_F(SlurmScript, TakesOnlyTheArgumentsItKnows) {
+    write_slurm_script(built_in_plan(), {});
+    for (const char* args : {"--bogus", "--status --unfinished", "status"}) {
+        ShellResult r = sample_slurm(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(r.err, "usage: bash sample.slurm [--status | --unfinished]\n");
     }
-    write_file(dir_ / "base.sh", call(1, "script"));
-    write_file(dir_ / "follow-up.sh", call(2, "script"));
-    const struct {
-        const char* batch;
-        const char* task;
-        const char* solver_status;
-        int status;
-        const char* run;
-    } tasks[] = {
-        {"base.sh", "0", "0", 0, "r00a00"},    {"base.sh", "8", "0", 0, "r20r03"},
-        {"base.sh", "1", "3", 3, "r10a00"},    {"follow-up.sh", "5", "0", 0, "w20a00"},
-        {"follow-up.sh", "1", "1", 1, "w10a00"}, {"follow-up.sh", "2", "0", 1, nullptr},
-        {"base.sh", "9", "0", 1, nullptr},
-    };
-    for (const auto& t : tasks) {
-        SCOPED_TRACE(std::string(t.batch) + " task " + t.task);
-        std::filesystem::remove(calls_ / "solver");
-        ShellResult task = run_bash(runs_, bin_,
-                                    std::string("SLURM_ARRAY_TASK_ID=") + t.task +
-                                        " STUB_SOLVER_STATUS=" + t.solver_status + " bash ../" + t.batch);
-        EXPECT_EQ(task.status, t.status) << task.err;
-        if (t.run != nullptr) {
-            EXPECT_EQ(read_file(calls_ / "solver"), set + " " + t.run + "\n");
-        } else {
-            EXPECT_FALSE(std::filesystem::exists(calls_ / "solver"));
-            EXPECT_NE(task.err.find("no run for this array task"), std::string::npos) << task.err;
-        }
+    EXPECT_EQ(call_count(), 0);
+}
+
+TEST_F(SlurmScript, RunSetDirectoryWhoseNameEndsInANewline) {
+    const std::filesystem::path odd = dir_ / "run set\n";
+    std::filesystem::create_directory(odd);
+    std::filesystem::create_directory(dir_ / "run set");  // where $(pwd) would lead
+    {
+        InDirectory in(odd);
+        write_slurm_script(built_in_plan(), {});
     }
+    ShellResult r = run_bash(dir_.path(), bin_, "bash $'run set\\n/sample.slurm'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(call(1, "args").find("\n--chdir=" + odd.string() + "\n"), std::string::npos) << call(1, "args");
+    EXPECT_TRUE(std::filesystem::exists(odd / "sample.slurm.jobs"));
+    EXPECT_EQ(list_dir(dir_ / "run set"), Lines{});
 }
 
 TEST_F(SlurmScript, FailedSubmissionCancelsWhatWasSubmittedAndFailsLoudly) {
     write_slurm_script(built_in_plan(), {});
-    install_stubs(bin_, calls_);
-    ShellResult r = run_bash(runs_, bin_, "STUB_FAIL_AT=2 bash sample.slurm");
+    ShellResult r = sample_slurm("", "STUB_FAIL_AT=2");
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(r.out, "job array 101: 9 base runs, r00a00 to r20r03\n");
     EXPECT_EQ(split_lines(r.err),
@@ -364,7 +555,7 @@ TEST_F(SlurmScript, FailedSubmissionCancelsWhatWasSubmittedAndFailsLoudly) {
     // The first call failing leaves nothing to cancel.
     std::filesystem::remove_all(calls_);
     install_stubs(bin_, calls_);
-    r = run_bash(runs_, bin_, "STUB_FAIL_AT=1 bash sample.slurm");
+    r = sample_slurm("", "STUB_FAIL_AT=1");
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(call_count(), 1);
@@ -381,7 +572,7 @@ TEST_F(SlurmScript, TakesTheJobIdOutOfSbatchAnswers) {
         SCOPED_TRACE(row.reply);
         std::filesystem::remove_all(calls_);
         install_stubs(bin_, calls_);
-        ShellResult r = run_bash(runs_, bin_, std::string("STUB_REPLY='") + row.reply + "' bash sample.slurm");
+        ShellResult r = sample_slurm("", std::string("STUB_REPLY='") + row.reply + "'");
         if (row.accepted) {
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_NE(call(2, "args").find("--dependency=aftercorr:4711\n"), std::string::npos);
@@ -398,8 +589,7 @@ TEST_F(SlurmScript, TakesTheJobIdOutOfSbatchAnswers) {
 
 TEST_F(SlurmScript, EmptyPlanSubmitsNothing) {
     write_slurm_script(RunPlan{}, {});
-    install_stubs(bin_, calls_);
-    ShellResult r = run_bash(runs_, bin_, "bash sample.slurm");
+    ShellResult r = sample_slurm();
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "sample.slurm: the run set has no runs; nothing submitted\n");
     EXPECT_EQ(call_count(), 0);

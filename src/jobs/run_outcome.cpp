@@ -1,0 +1,19 @@
+#include "jobs/run_outcome.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "textrec/failure.hpp"
+
+namespace casegen {
+
+std::string run_outcome_name(std::string_view run) { return std::string(run) + ".outcome"; }
+
+void remove_run_outcome(std::string_view run) {
+    const std::string name = run_outcome_name(run);
+    if (::unlink(name.c_str()) != 0 && errno != ENOENT)
+        fail_file(name, "remove", errno, "removing the outcome of a run written anew");
+}
+
+}  // namespace casegen
