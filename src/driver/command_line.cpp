@@ -275,9 +275,10 @@ sample.qjob. Without DECK, or with -, the deck is read from standard input.
                           the same for the base runs' or the follow-up
                           runs' job arrays only (repeatable)
       --max-running=N     let at most N tasks of each job array run at once
-      --record            also write the run set record run-set.json (written
-                          anyway with -m, --components or --slurm); a call
-                          without these retires the files of an earlier record
+      --record            also write the run set record run-set.json (calls
+                          with a matrix file, components or a cluster script
+                          always do); a call with none of these retires the
+                          files of an earlier record
   -h, --help              print this help and exit
       --version           print the name and version and exit
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "textrec/failure.hpp"
+#include "base/failure.hpp"
 
 namespace casegen {
 

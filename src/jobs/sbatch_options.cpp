@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "textrec/failure.hpp"
+#include "base/failure.hpp"
 
 namespace casegen {
 

@@ -8,7 +8,7 @@
 
 #include "plot/out_of_line.hpp"
 #include "plot/xml_text.hpp"
-#include "textrec/output_file.hpp"
+#include "files/output_file.hpp"
 
 namespace casegen {
 

@@ -225,12 +225,14 @@ TEST(HelpText, ListsExactlyTheOptionsTheParserTakes) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     for (std::size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
-        std::size_t end = help.find_first_of(" =\n", at);
+        std::size_t end = help.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
         std::string option = help.substr(at, end - at);
         std::vector<std::string> args = {option};
         if (help[end] == '=') args.push_back("x");
-        if (option == "--slurm-option") args = {"--slurm", option, "x"};
         if (option == "--components") args.back() = "hull";
+        if (option == "--max-running") args.back() = "2";
+        if (option.starts_with("--slurm-") || option == "--max-running") args.insert(args.begin(), "--slurm");
+        if (option == "--json") args.insert(args.begin(), "--check");
         EXPECT_EQ(parse(args).error, "") << option;
     }
 }

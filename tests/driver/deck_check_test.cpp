@@ -20,9 +20,8 @@ namespace {
 
 // The one call of check_deck in this file.
 DeckCheck check(const std::string& deck, const CaseMatrix& matrix, const LConst& components) {
-    auto store = std::make_unique<Store>();
     LineInput input = LineInput::from_text(deck, "b.deck");
-    return check_deck(*store, matrix, input, components);
+    return check_deck(matrix, input, components);
 }
 
 std::string warning_lines(const DeckCheck& c) {
