@@ -58,12 +58,13 @@ void write_run_set(Store& store, const RunPlan& plan) {
         outclt(store, name);
         outjob(name);
     }
+    finish_job_list();
 }
 
 RunPlan run_casegen(Store& store, const CaseMatrix& matrix, FreeFormReader& deck, const LConst& flags,
-                    const std::function<void(const RunPlan&)>& also) {
+                    const std::function<void(const RunPlan&)>& also, std::string_view directory) {
     read_setup_deck(store, deck, flags);
-    const DirectoryLock one_writer = lock_output_directory();
+    const DirectoryLock one_writer = lock_output_directory(directory);
     RunPlan plan = plan_runs(matrix, store.lconst);
     write_run_set(store, plan);
     if (also) also(plan);

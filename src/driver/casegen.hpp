@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "plan/case_matrix.hpp"
 #include "plan/run_plan.hpp"
@@ -24,9 +25,11 @@ void write_run_set(Store& store, const RunPlan& plan);
 
 // The whole program run; returns the plan it wrote. `also` writes what else
 // the run set gets (the cluster submission script) while the directory is
-// still locked. Throws Failure when a read or a file fails.
+// still locked. `directory` names the current directory in a diagnostic
+// (the -C argument). Throws Failure when a read, the lock or a file fails.
 RunPlan run_casegen(Store& store, const CaseMatrix& matrix, FreeFormReader& deck,
                     const LConst& flags,
-                    const std::function<void(const RunPlan&)>& also = nullptr);
+                    const std::function<void(const RunPlan&)>& also = nullptr,
+                    std::string_view directory = ".");
 
 }  // namespace casegen

@@ -34,11 +34,13 @@ void write_standard_output(std::string_view text, std::string_view step) {
 }
 
 // The directory the run set goes into, opened before anything is read so
-// that a missing one fails first; entered once the inputs are open.
+// that a missing one fails first; entered once the inputs are open. Opened
+// as a path only: like cd, entering needs search permission, not read
+// permission (a write-only 0333 directory is entered).
 class OutputDirectory {
 public:
     explicit OutputDirectory(const std::string& path) : path_(path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        fd_ = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd_ < 0) fail_file(path, "open", errno, "opening the run set's directory");
     }
     ~OutputDirectory() { ::close(fd_); }
@@ -103,9 +105,12 @@ int run_command(const Options& options, CaseMatrix& matrix, Store& store) {
     }
     FreeFormReader reader(deck);
     // The cluster script is written under the same directory lock as the run set.
-    run_casegen(store, matrix, reader, options.components, [&options](const RunPlan& plan) {
-        if (options.slurm) write_slurm_script(plan, options.slurm_options);
-    });
+    run_casegen(
+        store, matrix, reader, options.components,
+        [&options](const RunPlan& plan) {
+            if (options.slurm) write_slurm_script(plan, options.slurm_options);
+        },
+        options.directory.empty() ? std::string_view(".") : std::string_view(options.directory));
     return 0;
 }
 
