@@ -12,6 +12,7 @@
 #include "driver/check_report.hpp"
 #include "driver/deck_check.hpp"
 #include "jobs/slurm_script.hpp"
+#include "outdat/record_templates.hpp"
 #include "plan/matrix_file.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/input_file.hpp"
@@ -88,7 +89,7 @@ int run_command(const Options& options, CaseMatrix& matrix, Store& store) {
     if (!options.directory.empty()) directory.emplace(options.directory);
 
     if (matrix_file) {
-        read_matrix_file(*matrix_file, matrix);
+        read_matrix_file(*matrix_file, matrix, records::condition);
     } else {
         setmat(matrix);
     }

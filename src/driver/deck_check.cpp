@@ -212,6 +212,8 @@ DeckCheck check_deck(Store& store, const CaseMatrix& matrix, LineInput& input, c
     checker.reading_notes(reader.notes());
     checker.input_after_deck(input);
     checker.viscosity();
+    if (!check.plan.components.lhull)
+        check.warnings.push_back({0, "the components (--components) have no hull: every run is written without one"});
 
     // Each run as the writers would see it, written nowhere.
     const TextField deck_restart = store.cconst.rstdir;
