@@ -326,11 +326,16 @@ private:
         std::vector<std::int64_t> lines;  // where its conditions were read
     };
 
+    // Made when the set's first line is read: most of the 2500 never are.
     SetSeen& set_seen(std::int32_t s, std::int32_t g) {
-        return sets_seen_[static_cast<std::size_t>(CaseMatrix::set_cell(s, g))];
+        std::unique_ptr<SetSeen>& seen = sets_seen_[static_cast<std::size_t>(CaseMatrix::set_cell(s, g))];
+        if (!seen) seen = std::make_unique<SetSeen>();
+        return *seen;
     }
     const SetSeen& set_seen(std::int32_t s, std::int32_t g) const {
-        return sets_seen_[static_cast<std::size_t>(CaseMatrix::set_cell(s, g))];
+        static const SetSeen never_read;
+        const SetSeen* seen = sets_seen_[static_cast<std::size_t>(CaseMatrix::set_cell(s, g))].get();
+        return seen != nullptr ? *seen : never_read;
     }
 
     static std::string field_name(std::size_t index) {
@@ -363,7 +368,7 @@ private:
     std::int64_t group_lines_[CaseMatrix::maxgroup] = {};
     std::int64_t upright_lines_[CaseMatrix::maxcond] = {};
     TagSet upright_tags_;
-    std::vector<SetSeen> sets_seen_;
+    std::vector<std::unique_ptr<SetSeen>> sets_seen_;
 };
 
 }  // namespace
