@@ -32,9 +32,11 @@ std::filesystem::path scratch;
     std::abort();
 }
 
+// Entries of the scratch directory, without the lock file that a run keeps.
 std::size_t entries() {
     std::size_t n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(scratch)) ++n;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch))
+        if (entry.path().filename() != ".casegen-lock") ++n;
     return n;
 }
 

@@ -17,5 +17,5 @@ if [[ -e $work/build/tests ]]; then
 fi
 mkdir "$work/runs"
 "$work/build/src/casegen" -C "$work/runs" examples/study-a.deck
-diff -r "$work/runs" tests/e2e/golden/study-a
+diff -r -x .casegen-lock "$work/runs" tests/e2e/golden/study-a
 echo "build-without-googletest: plain build without GoogleTest writes the study A run set"

@@ -137,7 +137,7 @@ header=heel,set,speed,yaw,dkeel,drudr
         echo "$heel,1,0,0,0,0"
         echo "$heel,1,7.25,-1.5,2.5,3.75"
         echo "$heel,2,99.94,0.1,-0.2,0.30000001"
-        echo "$heel,2,0.15,1e-7,-3.4028235e38,123456789"
+        echo "$heel,2,0.15,1e-7,-999.9999,9999.999"
     done
 } >"$matrices/heels.csv"
 {
@@ -149,7 +149,17 @@ header=heel,set,speed,yaw,dkeel,drudr
 } | sed 's/$/\r/' >"$matrices/crlf.csv"
 printf '%s\n' "$header" "10,1,8,0,0,0" "10,1,\"12,5\",0,0,0" >"$matrices/bad-number.csv"
 printf '%s\n' "$header" "10,1,8,0,0,0" "9.5,1,8,0,0,0" >"$matrices/bad-heel-tag.csv"
-printf '%s\n' "heel;set;speed;yaw;dkeel;drudr" >"$matrices/bad-header.csv"
+# A spreadsheet's semicolon form with decimal commas, a byte order mark and
+# empty cells.
+{
+    printf '\xef\xbb\xbf'
+    printf '%s\r\n' "heel;set;speed;yaw;dkeel;drudr;;" "upright;;6,5;;;;;" ";;;;;;;" "12,5;1;7,25;-1,5;2,5;3,75;;" \
+        "12,5;2;9;0,1;-999,9999;9999,999;;"
+} >"$matrices/semicolons.csv"
+printf '%s\n' "heel set speed yaw dkeel drudr" >"$matrices/bad-header.csv"
+printf '%s\n' "heel;set;speed;yaw;dkeel;drudr" >"$matrices/bad-no-runs.csv"
+# Values whose field would show asterisks: the rendering decides on both builds.
+printf '%s\n' "$header" "10,1,8,0,0,0" "10,1,9,0,0,9999.999995" >"$matrices/bad-too-wide.csv"
 
 # The deck check of one program on one deck: its report, warnings and status.
 check() {  # out-dir deck program...

@@ -2,12 +2,15 @@
 # Fuzzes for a bounded time, with clang's libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer: the whole program through its setup deck
 # (fuzz/deck_fuzzer, from the seed decks), then the record engine alone
-# (fuzz/record_fuzzer: random templates and items, from its seed templates).
+# (fuzz/record_fuzzer: random templates and items, from its seed templates),
+# then the case matrix file reader (fuzz/matrix_fuzzer, from the example
+# matrix and the printed built-in one).
 # Fails on any crash, leak, sanitizer report, broken rule or timeout; prints
 # the executions of each.
 #   CASEGEN_FUZZ_DIR          build directory (default build/fuzz)
 #   CASEGEN_FUZZ_TIME         seconds of deck fuzzing (default 60)
 #   CASEGEN_RECORD_FUZZ_TIME  seconds of record fuzzing (default 30)
+#   CASEGEN_MATRIX_FUZZ_TIME  seconds of matrix file fuzzing (default 30)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
@@ -21,7 +24,7 @@ fi
 
 mkdir -p "$build_dir"
 if ! { cmake -S fuzz -B "$build_dir" -DCMAKE_CXX_COMPILER="$compiler" &&
-       cmake --build "$build_dir" --target deck_fuzzer record_fuzzer -j"$(nproc)"; } >"$build_dir/build.log" 2>&1; then
+       cmake --build "$build_dir" --target deck_fuzzer record_fuzzer matrix_fuzzer -j"$(nproc)"; } >"$build_dir/build.log" 2>&1; then
     tail -40 "$build_dir/build.log"
     echo "fuzz: build failed" >&2
     exit 1
@@ -62,4 +65,5 @@ trap 'rm -rf "$scratch"' EXIT
 status=0
 run_fuzzer deck_fuzzer "${CASEGEN_FUZZ_TIME:-60}" "$root/tests/fuzz/corpus" "$root/examples" || status=1
 run_fuzzer record_fuzzer "${CASEGEN_RECORD_FUZZ_TIME:-30}" "$root/tests/fuzz/record-corpus" || status=1
+run_fuzzer matrix_fuzzer "${CASEGEN_MATRIX_FUZZ_TIME:-30}" "$root/tests/fuzz/matrix-corpus" || status=1
 exit $status

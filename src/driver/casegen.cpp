@@ -36,6 +36,7 @@ void write_run_set(const Store& deck, const RunPlan& plan) {
         outclt(run);
         outjob(run);
     }
+    finish_job_list();
 }
 
 RunPlan run_casegen(const CaseMatrix& matrix, FreeFormReader& deck, const Options& options,
@@ -46,7 +47,7 @@ RunPlan run_casegen(const CaseMatrix& matrix, FreeFormReader& deck, const Option
     std::string deck_lines;
     if (keeps_record && deck_copy != nullptr) deck_lines = deck_copy->lines_read();
 
-    const DirectoryLock one_writer = lock_output_directory();
+    const DirectoryLock one_writer = lock_output_directory(options.directory.empty() ? "." : options.directory);
     RunPlan plan = plan_runs(matrix, deck_values->lconst);
     RunSetKeeper keeper(warn);
     keeper.begin(run_set_file_names(plan, options.slurm), keeps_record);

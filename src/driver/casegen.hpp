@@ -17,15 +17,15 @@ namespace casegen {
 // when a file fails.
 void write_run_set(const Store& deck, const RunPlan& plan);
 
-// The whole program run: reads the deck, locks the directory, plans the runs
-// over `matrix` with the components of `options` and writes the run set,
-// the cluster script it asks for and the run set record, retiring an earlier
-// run set's files, all under that lock. `deck_copy` taps the deck when the
-// call keeps a record. Returns the plan it wrote; throws Failure when a read
-// or a file fails.
 // The labels of the plan picture: the case title, the deck and the matrix.
 PictureLabels picture_labels(const Options& options, std::string_view case_title);
 
+// The whole program run: reads the deck, locks the directory, plans the runs
+// over `matrix` with the components of `options` and writes the run set,
+// the cluster script, the plan picture and the run set record it asks for,
+// retiring an earlier run set's files, all under that lock. `deck_copy`
+// taps the deck when the call keeps a record. Returns the plan it wrote;
+// throws Failure when a read, the lock or a file fails.
 RunPlan run_casegen(const CaseMatrix& matrix, FreeFormReader& deck, const Options& options,
                     DeckCopy* deck_copy = nullptr);
 

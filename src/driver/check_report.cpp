@@ -128,7 +128,8 @@ std::string format_check_report(const DeckCheck& check) {
 std::string format_warnings(const DeckCheck& check) {
     std::string out;
     for (const DeckWarning& w : check.warnings) {
-        out += check.deck_name + ":" + std::to_string(w.line) + ": warning: " + w.text + "\n";
+        out += (w.line == 0 ? std::string("casegen") : check.deck_name + ":" + std::to_string(w.line)) + ": warning: " +
+               w.text + "\n";
     }
     return out;
 }

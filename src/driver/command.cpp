@@ -15,6 +15,7 @@
 #include "driver/deck_check.hpp"
 #include "driver/run_set_facts.hpp"
 #include "driver/version.hpp"
+#include "outdat/record_templates.hpp"
 #include "plan/matrix_file.hpp"
 #include "plot/plan_picture.hpp"
 #include "base/failure.hpp"
@@ -34,11 +35,13 @@ void write_standard_output(std::string_view text, std::string_view step) {
 }
 
 // The directory the run set goes into, opened before anything is read so
-// that a missing one fails first; entered once the inputs are open.
+// that a missing one fails first; entered once the inputs are open. Opened
+// as a path only: like cd, entering needs search permission, not read
+// permission (a write-only 0333 directory is entered).
 class OutputDirectory {
 public:
     explicit OutputDirectory(const std::string& path) : path_(path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        fd_ = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd_ < 0) fail_file(path, "open", errno, "opening the run set's directory");
     }
     ~OutputDirectory() { ::close(fd_); }
@@ -106,7 +109,7 @@ int run_command(const Options& options) {
     const std::string& picture = resolved.plot_file;
 
     if (matrix_file) {
-        read_matrix_file(*matrix_file, *matrix);
+        read_matrix_file(*matrix_file, *matrix, records::condition);
     } else {
         setmat(*matrix);
     }

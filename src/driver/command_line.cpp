@@ -34,6 +34,8 @@ public:
         while (next_ < args_.size() && result_.error.empty()) {
             std::string_view arg = args_[next_++];
             if (options_end || arg == "-" || arg.size() < 2 || arg[0] != '-') {
+                // casegen "$DECK" with an empty variable must not read standard input.
+                if (arg.empty()) return fail("the deck needs a file name, not an empty text (- reads standard input)");
                 if (have_deck) return fail("one deck only, but " + quoted(arg) + " follows " +
                                            quoted(result_.options.deck.empty() ? "-" : result_.options.deck));
                 have_deck = true;
@@ -264,6 +266,7 @@ sample.qjob. Without DECK, or with -, the deck is read from standard input.
                           record run-set.json holds it, without its file list
   -m, --matrix=FILE       read the case matrix from FILE, not the built-in one
       --print-matrix      print the built-in case matrix in that file's format
+                          (takes no deck and no other option)
       --components=LIST   the components present, a comma list out of
                           hull,keel,bulb,wing,frud,rudr,surf
                           (default: hull,keel,bulb,wing,rudr,surf)
@@ -283,7 +286,8 @@ sample.qjob. Without DECK, or with -, the deck is read from standard input.
       --version           print the name and version and exit
 
 Exit status: 0 when the run set is written (or the deck checks), 1 when a
-read or a write fails, 2 for a wrong command line.
+read or a write fails, 2 for a wrong command line, 70 for an internal error
+(a fault in casegen itself).
 )";
 }
 

@@ -213,6 +213,8 @@ DeckCheck check_deck(const CaseMatrix& matrix, LineInput& input, const LConst& c
     checker.reading_notes(reader.notes());
     checker.input_after_deck(input);
     checker.viscosity();
+    if (!check.plan.components.lhull)
+        check.warnings.push_back({0, "the components (--components) have no hull: every run is written without one"});
 
     // Each run as the writers would see it, written nowhere.
     for (const PlannedRun& run : check.plan.runs) {

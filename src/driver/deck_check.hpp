@@ -18,7 +18,7 @@
 namespace casegen {
 
 struct DeckWarning {
-    std::int64_t line;  // input line
+    std::int64_t line;  // input line; 0 for a warning about no line of the deck
     std::string text;
 };
 

@@ -1,12 +1,19 @@
 // One writer per directory: a program run holds an exclusive lock on the
-// directory it writes into (flock on the directory itself, so no lock file
-// is created), from before its first file is touched until it ends. Once
+// file .casegen-lock in the directory it writes into, from before its first
+// file is touched until it ends. The lock file is opened for writing (an
+// exclusive lock on a network file system needs that) and is kept: it holds
+// nothing and is never removed, so that every run locks the same file. Once
 // the lock is held, the temporary files that a killed run left behind are
-// removed. Where the directory cannot be opened or its file system cannot
-// lock, the run goes on without the lock.
+// removed. A run set is never written unlocked: where no lock can be had,
+// the run fails.
 #pragma once
 
+#include <string_view>
+
 namespace casegen {
+
+// The lock file's name, in the directory it locks.
+inline constexpr std::string_view lock_file_name = ".casegen-lock";
 
 class DirectoryLock {
 public:
@@ -24,8 +31,11 @@ private:
     int fd_ = -1;
 };
 
-// Locks the current directory; a Failure when another program holds the lock
-// ("another casegen is writing in this directory"), which changes nothing.
-DirectoryLock lock_output_directory();
+// Locks the current directory, shown as `directory` in a diagnostic. A
+// Failure when another program holds the lock ("another casegen is writing
+// in this directory"), and "cannot lock DIR: REASON" when the lock file
+// cannot be opened or locked (it is a symbolic link, a directory, not
+// writable, or its file system has no locks); either changes nothing.
+DirectoryLock lock_output_directory(std::string_view directory = ".");
 
 }  // namespace casegen

@@ -54,6 +54,11 @@ struct AppendHandle {
         device = st.st_dev;
         inode = st.st_ino;
     }
+    int release() {
+        const int kept = fd;
+        fd = -1;
+        return kept;
+    }
 };
 AppendHandle append_handle;
 
@@ -191,6 +196,13 @@ void append_records(std::string_view name, const std::string& step, const Record
     write_whole(opened_fd, bytes, file);
     begin_operation(file, "close");
     if (::close(guard.release()) != 0) fail_operation(file, "close", errno);
+}
+
+void close_appends(std::string_view name, const std::string& step) {
+    if (append_handle.fd < 0) return;
+    const FileStep file{std::string(strip_blanks(name)), step};
+    begin_operation(file, "close");
+    if (::close(append_handle.release()) != 0) fail_operation(file, "close", errno);
 }
 
 }  // namespace casegen

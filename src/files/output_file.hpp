@@ -68,4 +68,9 @@ private:
 void append_records(std::string_view name, const std::string& step, const RecordTemplate& tmpl,
                     std::initializer_list<Item> items);
 
+// Closes the handle that close_keeping_open_for_appends kept open for the
+// named file, if any, and checks the close: a failure that only the close
+// reports (on a network file system) is an ordinary failure of `step`.
+void close_appends(std::string_view name, const std::string& step);
+
 }  // namespace casegen

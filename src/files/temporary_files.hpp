@@ -17,7 +17,8 @@ std::string temporary_name(std::string_view name);
 bool is_temporary_name(std::string_view entry);
 
 // Removes every regular file with a temporary name from the directory open
-// at `dir_fd` (which stays open). Housekeeping: what cannot be read or
+// at `dir_fd` (which stays open; AT_FDCWD for the current directory).
+// Housekeeping: what cannot be read or
 // removed is left alone.
 void remove_leftover_temporaries(int dir_fd);
 

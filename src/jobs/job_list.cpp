@@ -25,4 +25,6 @@ void outjob(const PlannedRun& run) {
                    {"velkor-and-quorin.exec ", name});
 }
 
+void finish_job_list() { close_appends(job_list_name, "finishing the job list"); }
+
 }  // namespace casegen

@@ -13,4 +13,7 @@ void start_job_list();
 // one write; a missing job list is created holding just this line.
 void outjob(const PlannedRun& run);
 
+// Closes the job list after its last line and checks the close.
+void finish_job_list();
+
 }  // namespace casegen

@@ -1,6 +1,8 @@
 // One line of a comma-separated file as a spreadsheet writes it: fields
-// separated by commas, blanks around a field dropped, and a field in double
-// quotes (which may then hold commas, and "" for a quote) taken as quoted.
+// separated by commas (or by semicolons, as a spreadsheet set to a locale
+// with decimal commas writes them), blanks around a field dropped, and a
+// field in double quotes (which may then hold separators, and "" for a
+// quote) taken as quoted.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +18,14 @@ public:
     // object's own copy of a quoted field: both must outlive their use.
     // False when a quote is not closed or text follows a closing quote;
     // bad_field() and problem() then say where and what.
-    bool split(std::string_view line);
+    bool split(std::string_view line, char separator = ',');
+
+    // Drops the empty fields after the first `kept` (a spreadsheet writes
+    // empty cells up to its last used column).
+    void drop_empty_fields_after(std::size_t kept);
+
+    // Whether every field is empty (a row of empty cells).
+    bool all_empty() const;
 
     const std::vector<std::string_view>& fields() const { return fields_; }
     std::size_t bad_field() const { return bad_field_; }

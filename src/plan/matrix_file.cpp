@@ -10,7 +10,9 @@
 #include "plan/csv_fields.hpp"
 #include "plan/decimal_number.hpp"
 #include "plan/run_names.hpp"
+#include "plan/run_plan.hpp"
 #include "base/failure.hpp"
+#include "record/write_statement.hpp"
 
 namespace casegen {
 
@@ -20,6 +22,7 @@ enum Column : std::size_t { heel_column, set_column, speed_column, yaw_column, d
 constexpr std::size_t column_count = 6;
 constexpr std::string_view column_names[column_count] = {"heel", "set", "speed", "yaw", "dkeel", "drudr"};
 constexpr std::string_view header_line = "heel,set,speed,yaw,dkeel,drudr";
+constexpr std::string_view utf8_byte_order_mark = "\xef\xbb\xbf";
 constexpr std::string_view upright_word = "upright";
 
 // A real line holds six short fields; anything this long is not a matrix.
@@ -32,19 +35,25 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 class MatrixFileReader {
 public:
-    MatrixFileReader(LineInput& input, CaseMatrix& matrix)
+    MatrixFileReader(LineInput& input, CaseMatrix& matrix, const RecordTemplate& condition_record)
         : in_(input),
           m_(matrix),
+          condition_record_(condition_record),
           buffer_(new char[longest_line + 1]),
           sets_seen_(static_cast<std::size_t>(CaseMatrix::maxset) * CaseMatrix::maxgroup) {}
 
     void read() {
         in_.set_step("the case matrix");
         clear_counts();
-        if (!next_content_line())
-            fail_at(in_.line_number() + 1, "end of file before the header line " + std::string(header_line));
+        refuse_utf16_byte_order_mark();
         read_header();
-        while (next_content_line()) read_condition_line();
+        while (next_content_line()) {
+            split_fields();
+            if (csv_.all_empty()) continue;  // a row of empty cells
+            read_condition_line();
+        }
+        if (m_.nku == 0 && groups_ == 0)
+            fail_at(header_line_number_, "no runs: no condition or upright line follows the header line");
         check_sets_without_gaps();
     }
 
@@ -61,7 +70,9 @@ private:
     // it in line_ without its line end; false at the end of the file.
     // Comments and blank lines of any length pass without being held.
     bool next_content_line() {
-        while (in_.next_line()) {
+        while (at_first_line_ || in_.next_line()) {
+            at_first_line_ = false;
+            if (in_.line_number() == 1 && starts_with(utf8_byte_order_mark)) in_.advance(utf8_byte_order_mark.size());
             in_.consume_while(is_blank);
             const int first = in_.peek();
             if (first == '#' || first < 0 || (first == '\r' && in_.peek(1) < 0)) continue;
@@ -74,22 +85,62 @@ private:
         return false;
     }
 
+    bool starts_with(std::string_view bytes) {
+        for (std::size_t k = 0; k < bytes.size(); ++k)
+            if (in_.peek(k) != static_cast<unsigned char>(bytes[k])) return false;
+        return true;
+    }
+
+    [[noreturn]] void fail_utf16(std::int64_t line) const {
+        fail_at(line, "the file is UTF-16 text; save it as CSV in UTF-8 (or ASCII) instead");
+    }
+
+    // UTF-16 begins with FF FE or FE FF.
+    void refuse_utf16_byte_order_mark() {
+        if (!in_.next_line()) fail_at(1, "end of file before the header line " + std::string(header_line));
+        if (starts_with("\xff\xfe") || starts_with("\xfe\xff")) fail_utf16(1);
+        at_first_line_ = true;
+    }
+
     void split_fields() {
-        if (!csv_.split(line_)) fail(field_name(csv_.bad_field()) + ": " + std::string(csv_.problem()));
+        if (!csv_.split(line_, separator_)) fail(field_name(csv_.bad_field()) + ": " + std::string(csv_.problem()));
+        csv_.drop_empty_fields_after(column_count);
     }
 
     const std::vector<std::string_view>& fields() const { return csv_.fields(); }
 
-    void read_header() {
-        split_fields();
+    bool header_matches() const {
         bool matches = fields().size() == column_count;
         for (std::size_t c = 0; matches && c < column_count; ++c) matches = fields()[c] == column_names[c];
-        if (!matches)
-            fail("the header line must be " + std::string(header_line) + ", not \"" + printable(line_) + "\"");
+        return matches;
+    }
+
+    // The first line that is not blank, a comment or a row of empty cells;
+    // its separator is that of the whole file.
+    void read_header() {
+        while (true) {
+            if (!next_content_line())
+                fail_at(in_.line_number() + 1, "end of file before the header line " + std::string(header_line));
+            // UTF-16 without a byte order mark has a NUL beside every ASCII character.
+            if (line_.find('\0') != std::string_view::npos) fail_utf16(in_.line_number());
+            bool empty_row = false;
+            for (const char separator : {',', ';'}) {
+                separator_ = separator;
+                if (!csv_.split(line_, separator_)) continue;
+                csv_.drop_empty_fields_after(column_count);
+                if (header_matches()) {
+                    header_line_number_ = in_.line_number();
+                    return;
+                }
+                empty_row = empty_row || csv_.all_empty();
+            }
+            if (!empty_row)
+                fail("the header line must be " + std::string(header_line) +
+                     " (or the same with semicolons), not \"" + printable(line_) + "\"");
+        }
     }
 
     void read_condition_line() {
-        split_fields();
         if (fields().size() != column_count)
             fail(std::to_string(fields().size()) + (fields().size() == 1 ? " field" : " fields") +
                  " where a line holds 6: " + std::string(header_line));
@@ -104,6 +155,7 @@ private:
         require_empty(set_column);
         const float knots = number(speed_column);
         require_speed_tag(knots);
+        require_field_fits(speed_column, metres_per_second(knots));
         for (Column c : {yaw_column, dkeel_column, drudr_column}) require_empty(c);
 
         if (m_.nku == CaseMatrix::maxcond)
@@ -129,6 +181,10 @@ private:
         const float yaw = number(yaw_column);
         const float dkeel = number(dkeel_column);
         const float drudr = number(drudr_column);
+        require_field_fits(heel_column, heel);
+        require_field_fits(speed_column, metres_per_second(knots));
+        for (auto [c, value] : {std::pair{yaw_column, yaw}, {dkeel_column, dkeel}, {drudr_column, drudr}})
+            require_field_fits(c, value);
 
         const std::int32_t g = group_of(heel);
         if (set > CaseMatrix::maxset)
@@ -207,8 +263,18 @@ private:
     }
 
     float number(Column c) {
-        const std::string_view text = fields()[c];
+        std::string_view text = fields()[c];
         if (text.empty()) fail_field(c, "a number is needed");
+        // With semicolons between the fields a number may have a decimal
+        // comma in place of its point; never both, and no thousands separator.
+        std::string with_point;
+        if (separator_ == ';' && text.find(',') != std::string_view::npos) {
+            if (text.find('.') != std::string_view::npos)
+                fail_field(c, "not a number: a decimal comma and a point in one number");
+            with_point = text;
+            std::replace(with_point.begin(), with_point.end(), ',', '.');
+            text = with_point;
+        }
         float value = 0.0f;
         switch (read_decimal(text, value)) {
         case DecimalRead::ok: return value;
@@ -222,6 +288,28 @@ private:
     void require_speed_tag(float knots) {
         if (!speed_tag_fits(knots))
             fail_field(speed_column, "its tag, the nearest whole number of tenths, lies outside 0 to 999");
+    }
+
+    // The condition record's item for each column; the set has none.
+    static int record_item(Column c) {
+        switch (c) {
+        case speed_column: return 0;
+        case heel_column: return 1;
+        case yaw_column: return 2;
+        case dkeel_column: return 3;
+        case drudr_column: return 4;
+        case set_column: break;
+        }
+        return -1;
+    }
+
+    // The case input file would show a value too wide for its field as
+    // asterisks; the matrix file refuses it. Decided by rendering it.
+    void require_field_fits(Column c, float value) {
+        const std::string field = render_item(condition_record_, record_item(c), value);
+        if (field.find('*') == std::string::npos) return;
+        fail_field(c, std::string("too wide for its field in the case input file, which would hold ") +
+                          (c == speed_column ? "its metres per second as " : "it as ") + "\"" + field + "\"");
     }
 
     void require_empty(Column c) {
@@ -238,11 +326,16 @@ private:
         std::vector<std::int64_t> lines;  // where its conditions were read
     };
 
+    // Made when the set's first line is read: most of the 2500 never are.
     SetSeen& set_seen(std::int32_t s, std::int32_t g) {
-        return sets_seen_[static_cast<std::size_t>(CaseMatrix::set_cell(s, g))];
+        std::unique_ptr<SetSeen>& seen = sets_seen_[static_cast<std::size_t>(CaseMatrix::set_cell(s, g))];
+        if (!seen) seen = std::make_unique<SetSeen>();
+        return *seen;
     }
     const SetSeen& set_seen(std::int32_t s, std::int32_t g) const {
-        return sets_seen_[static_cast<std::size_t>(CaseMatrix::set_cell(s, g))];
+        static const SetSeen never_read;
+        const SetSeen* seen = sets_seen_[static_cast<std::size_t>(CaseMatrix::set_cell(s, g))].get();
+        return seen != nullptr ? *seen : never_read;
     }
 
     static std::string field_name(std::size_t index) {
@@ -262,6 +355,10 @@ private:
 
     LineInput& in_;
     CaseMatrix& m_;
+    const RecordTemplate& condition_record_;
+    char separator_ = ',';
+    bool at_first_line_ = false;  // next_line() has already moved to line 1
+    std::int64_t header_line_number_ = 0;
     std::unique_ptr<char[]> buffer_;
     std::string_view line_;
     CsvLine csv_;
@@ -271,11 +368,13 @@ private:
     std::int64_t group_lines_[CaseMatrix::maxgroup] = {};
     std::int64_t upright_lines_[CaseMatrix::maxcond] = {};
     TagSet upright_tags_;
-    std::vector<SetSeen> sets_seen_;
+    std::vector<std::unique_ptr<SetSeen>> sets_seen_;
 };
 
 }  // namespace
 
-void read_matrix_file(LineInput& input, CaseMatrix& matrix) { MatrixFileReader(input, matrix).read(); }
+void read_matrix_file(LineInput& input, CaseMatrix& matrix, const RecordTemplate& condition_record) {
+    MatrixFileReader(input, matrix, condition_record).read();
+}
 
 }  // namespace casegen

@@ -8,13 +8,23 @@
 #include "plan/case_matrix.hpp"
 #include "store/parameter_store.hpp"
 #include "input/line_input.hpp"
+#include "record/record_template.hpp"
 
 namespace casegen {
 
 // Reads the whole file from `input` into `matrix` (which starts all zero)
 // and checks it; throws Failure naming the file, the line and the field:
 //   m.csv:14: speed "12,5": not a number
-void read_matrix_file(LineInput& input, CaseMatrix& matrix);
+// `condition_record` is the template the case input file writes a condition
+// with, its first five items speed (in metres per second), heel, yaw, dkeel
+// and drudr: a value that its field would show as asterisks is refused.
+//
+// The file is what a spreadsheet saves as CSV: a UTF-8 byte order mark is
+// passed over, rows of empty cells are skipped and empty cells after the
+// sixth column dropped. The header line decides the separator: with
+// "heel;set;..." fields are separated by semicolons and a number may have a
+// decimal comma instead of its point. UTF-16 text is refused.
+void read_matrix_file(LineInput& input, CaseMatrix& matrix, const RecordTemplate& condition_record);
 
 // The matrix in the file format; reading it back gives the same matrix.
 std::string format_matrix(const CaseMatrix& matrix);

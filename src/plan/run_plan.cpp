@@ -12,7 +12,7 @@ constexpr float knots_to_metres_per_second = 0.514441f;
 
 PlannedCondition condition(std::string name, float knots, float heel, float yaw, float dkeel,
                            float drudr) {
-    return {std::move(name), knots, knots * knots_to_metres_per_second, heel, yaw, dkeel, drudr};
+    return {std::move(name), knots, metres_per_second(knots), heel, yaw, dkeel, drudr};
 }
 
 PlannedRun run(std::string name, RunKind kind, std::string dataset_directory, const LConst& components) {
@@ -118,5 +118,7 @@ RunPlan plan_runs(const CaseMatrix& matrix, const LConst& components) {
     plan_set_runs(plan, matrix);
     return plan;
 }
+
+float metres_per_second(float knots) { return knots * knots_to_metres_per_second; }
 
 }  // namespace casegen

@@ -75,4 +75,8 @@ RunPlan plan_runs(const CaseMatrix& matrix, const LConst& components);
 
 NetworkNames network_names(const LConst& components);
 
+// A speed of the case matrix, in knots, as the files hold it: in metres per
+// second, in single precision.
+float metres_per_second(float knots);
+
 }  // namespace casegen

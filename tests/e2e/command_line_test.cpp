@@ -108,6 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "casegen: option -C needs a directory" + usage_tail, 0, 0},
         ArgumentCase{"EmptyDirectoryValue", {"--directory=", "study.deck"}, true, 2, "",
                      "casegen: option --directory needs a directory, not an empty text" + usage_tail, 0, 0},
+        // casegen "$DECK" with DECK unset must not read standard input.
+        ArgumentCase{"EmptyDeck", {""}, true, 2, "",
+                     "casegen: the deck needs a file name, not an empty text (- reads standard input)" + usage_tail,
+                     0, 0},
+        ArgumentCase{"EmptyDeckAfterDoubleDash", {"-C", "out", "--", ""}, true, 2, "",
+                     "casegen: the deck needs a file name, not an empty text (- reads standard input)" + usage_tail,
+                     0, 0},
         ArgumentCase{"DirectoryTwice", {"-C", "out", "-C", "out"}, true, 2, "",
                      "casegen: option -C given twice" + usage_tail, 0, 0},
         ArgumentCase{"MissingMatrixValue", {"--matrix"}, true, 2, "",
@@ -173,6 +180,7 @@ TEST(Help, ShortAndLongPrintTheSameTextAndReadNothing) {
     EXPECT_EQ(long_form.standard_error, "");
     EXPECT_EQ(long_form.standard_output.substr(0, help_start.size()), help_start);
     EXPECT_NE(long_form.standard_output.find("--check"), std::string::npos);
+    EXPECT_NE(long_form.standard_output.find(", 70 for an internal error"), std::string::npos);
     EXPECT_EQ(short_form.standard_output, long_form.standard_output);
     EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"deck"});
 }

@@ -187,6 +187,27 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"AbsentComponentTooWide", {{18, "11 12 13 14 100000 16"}}, ""}),
     [](const auto& p) { return std::string(p.param.label); });
 
+// A run set without a hull is hardly what was meant; the check says so, and
+// only then.
+TEST(ComponentsCheck, WarnsWhenThereIsNoHull) {
+    const struct {
+        const char* components;
+        const char* warnings;
+    } cases[] = {
+        {"--components=keel,rudr,surf",
+         "casegen: warning: the components (--components) have no hull: every run is written without one\n"},
+        {"--components=hull", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.components);
+        ScratchDir dir;
+        write_file(dir / "b.deck", study_b_deck());
+        const ProgramResult result = run_program_with_args(dir.path(), {"--check", c.components, "b.deck"}, "/dev/null");
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.standard_error, c.warnings);
+    }
+}
+
 // The check shows each value exactly as the run writes it: rounding at the
 // field's last decimal, visc in units of 1e-6, asterisks.
 TEST(CheckAgreesWithFiles, ValuesAsWritten) {

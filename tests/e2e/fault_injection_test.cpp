@@ -65,6 +65,8 @@ std::vector<Operation> run_operations(bool over_earlier_set) {
         ops.push_back({job_list, "open", step});
         ops.push_back({job_list, "write", step, false, true});
     }
+    // The job list's handle is closed last, and its close checked.
+    ops.push_back({job_list, "close", "finishing the job list"});
     return ops;
 }
 

@@ -10,6 +10,7 @@
 
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/text_lines.hpp"
 
 namespace casegen::testing {
 namespace {
@@ -73,6 +74,26 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"examples/study-b.deck", "tests/e2e/golden/study-b", "--matrix="}),
     [](const auto& p) { return p.index == 0 ? "StudyA" : "StudyB"; });
 
+// The built-in matrix as a spreadsheet in a locale with decimal commas
+// saves it: byte order mark, semicolons, quoted texts, CR LF, empty cells.
+TEST(MatrixFile, SpreadsheetSemicolonFormWritesTheBuiltInRunSet) {
+    std::string file = "\xef\xbb\xbf\"heel\";\"set\";\"speed\";\"yaw\";\"dkeel\";\"drudr\";;\r\n";
+    for (const std::string& line : split_lines(read_file(source_path("tests/e2e/golden/built-in-matrix.csv")))) {
+        if (line.starts_with("heel")) continue;
+        std::string row = line;
+        std::replace(row.begin(), row.end(), ',', ';');
+        file += row + ";;\r\n;;;;;;;;\r\n";
+    }
+    ScratchDir side;
+    ScratchDir dir;
+    write_file(side / "m.csv", file);
+    ProgramResult result =
+        run_program_with_args(dir.path(), {"-m", (side / "m.csv").string()}, source_path("examples/study-a.deck"));
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_error, "");
+    expect_matches_golden(dir.path(), source_path("tests/e2e/golden/study-a"));
+}
+
 // A bad matrix file stops the program before any file is written, with one
 // line that names the file, the line and the field.
 TEST(MatrixFile, BadFileFailsBeforeAnyFileIsWritten) {
@@ -82,8 +103,13 @@ TEST(MatrixFile, BadFileFailsBeforeAnyFileIsWritten) {
     };
     const std::string header = "heel,set,speed,yaw,dkeel,drudr\n";
     const Case cases[] = {
-        {"heel;set;speed;yaw;dkeel;drudr\r\n",
-         "m.csv:1: the header line must be heel,set,speed,yaw,dkeel,drudr, not \"heel;set;speed;yaw;dkeel;drudr\""},
+        {"heel\tset\tspeed\tyaw\tdkeel\tdrudr\r\n",
+         "m.csv:1: the header line must be heel,set,speed,yaw,dkeel,drudr (or the same with semicolons), not "
+         "\"heel\\x09set\\x09speed\\x09yaw\\x09dkeel\\x09drudr\""},
+        {"heel;set;speed;yaw;dkeel;drudr\r\n", "m.csv:1: no runs: no condition or upright line follows the header line"},
+        {header + "10,1,5,1e30,-123456,0\n",
+         "m.csv:2: yaw \"1e30\": too wide for its field in the case input file, which would hold it as \"**********\""},
+        {std::string("\xff\xfeh\0e\0", 6), "m.csv:1: the file is UTF-16 text; save it as CSV in UTF-8 (or ASCII) instead"},
         {header + "# speeds\n10,1,8,0,0,0\n10,1,\"12,5\",0,0,0\n", "m.csv:4: speed \"12,5\": not a number"},
         {header + "10,1,8,0,0\n", "m.csv:2: 5 fields where a line holds 6: heel,set,speed,yaw,dkeel,drudr"},
         {header + "10,1,8,0,0,0\n9.5,1,8,0,0,0\n",

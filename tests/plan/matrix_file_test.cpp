@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "plan/decimal_number.hpp"
+#include "outdat/record_templates.hpp"
 #include "plan/matrix_file.hpp"
 #include "support/run_program.hpp"
 #include "support/text_lines.hpp"
@@ -43,7 +44,7 @@ std::string present(const LConst& f) {
 std::unique_ptr<CaseMatrix> read_matrix(const std::string& text) {
     auto matrix = empty_matrix();
     LineInput input = LineInput::from_text(text, "m.csv");
-    read_matrix_file(input, *matrix);
+    read_matrix_file(input, *matrix, records::condition);
     return matrix;
 }
 
@@ -229,10 +230,70 @@ TEST(MatrixFile, ReadsGroupsSetsAndUprightSpeeds) {
               "5,2,10,-1.5,2,-3\n");
 }
 
-TEST(MatrixFile, HeaderAloneIsAnEmptyMatrix) {
-    auto m = read_matrix("heel,set,speed,yaw,dkeel,drudr");
-    EXPECT_EQ(m->nku, 0);
-    for (std::int32_t n : m->nset) EXPECT_EQ(n, 0);
+// A matrix without runs would write a job list without runs.
+TEST(MatrixFile, HeaderAloneHasNoRuns) {
+    const char* no_runs = "no runs: no condition or upright line follows the header line";
+    EXPECT_EQ(matrix_failure("heel,set,speed,yaw,dkeel,drudr"), std::string("m.csv:1: ") + no_runs);
+    EXPECT_EQ(matrix_failure("# study\n" + header + "# none yet\n\n,,,,,,\n"), std::string("m.csv:2: ") + no_runs);
+}
+
+// What a spreadsheet saves as CSV reads as the plain file does: a UTF-8
+// byte order mark, rows of empty cells, empty cells after the last column,
+// quoted texts, and the semicolon form of a locale with decimal commas.
+TEST(MatrixFile, SpreadsheetFormsReadAsThePlainFile) {
+    const std::string plain = header + "upright,,6,,,\n12.5,1,7.25,0,-1.5,2\n12.5,2,8,0.5,0,0\n";
+    const std::string expected = format_matrix(*read_matrix(plain));
+    struct Case {
+        const char* label;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"byte order mark", "\xef\xbb\xbf" + plain},
+        {"byte order mark, CR LF, quoted texts",
+         "\xef\xbb\xbf\"heel\",\"set\",\"speed\",\"yaw\",\"dkeel\",\"drudr\"\r\n\"upright\",\"\",6,,,\r\n"
+         "12.5,1,7.25,0,-1.5,2\r\n12.5,2,8,0.5,0,0\r\n"},
+        {"rows of empty cells", ",,,,,\n" + header + ",,,,,\nupright,,6,,,\n , ,,\"\",,\n12.5,1,7.25,0,-1.5,2\n"
+                                "12.5,2,8,0.5,0,0\n,,,,,,,,\n"},
+        {"empty cells after the last column",
+         "heel,set,speed,yaw,dkeel,drudr,,\nupright,,6,,,,,\n12.5,1,7.25,0,-1.5,2,\n12.5,2,8,0.5,0,0, ,\"\"\n"},
+        {"semicolons and decimal commas",
+         "heel;set;speed;yaw;dkeel;drudr\nupright;;6;;;\n12,5;1;7,25;0;-1,5;2\n12.5;2;8;0,5;0;0\n"},
+        {"semicolons, quotes, empty rows and cells",
+         "\xef\xbb\xbf;;;;;\r\n\"heel\";\"set\";\"speed\";\"yaw\";\"dkeel\";\"drudr\";;\r\nupright;;6;;;;\r\n"
+         ";;;;;;;\r\n\"12,5\";1;\"7,25\";0;-1,5;2;;\r\n12,5;2;8;,5;0;0\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string failure = failure_of([&] { read_matrix(c.file); });
+        EXPECT_EQ(failure, "<no failure>");
+        if (failure == "<no failure>") {
+            EXPECT_EQ(format_matrix(*read_matrix(c.file)), expected);
+        }
+    }
+}
+
+// The matrix file refuses what the case input file would hold as asterisks
+// (its condition record is "(7f10.5)"); the edge is where the rendered
+// value, not the text, stops fitting.
+TEST(MatrixFile, ValuesTheirFieldCannotHoldAreRefused) {
+    EXPECT_EQ(read_matrix(header + "10,1,8,9999.999,-999.9999,0.000001\n")->yawm(1, 1, 1), 9999.999f);
+    struct Case {
+        const char* line;
+        const char* diagnostic;
+    };
+    const Case cases[] = {
+        {"10,1,5,1e30,0,0", "yaw \"1e30\""},
+        {"10,1,5,0,-123456,0", "dkeel \"-123456\""},
+        {"10,1,5,0,0,9999.999995", "drudr \"9999.999995\""},
+        {"10,1,5,0,0,9999.99999", "drudr \"9999.99999\""},
+        {"10,1,5,-999.99999,0,0", "yaw \"-999.99999\""},
+        {"10,1,5,0,1e5,0", "dkeel \"1e5\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(matrix_failure(header + "10,1,0,0,0,0\n" + c.line + "\n"),
+                  std::string("m.csv:3: ") + c.diagnostic +
+                      ": too wide for its field in the case input file, which would hold it as \"**********\"");
+    }
 }
 
 TEST(MatrixFile, BuiltInMatrixRoundTrips) {
@@ -260,8 +321,8 @@ TEST(MatrixFile, OddValuesRoundTrip) {
     const std::string text = header +
                              "upright,,0.1,,,\n"
                              "upright,,99.94,,,\n"
-                             "0.3,1,-0.04,-0,1e-45,3.4028235e38\n"
-                             "0.3,1,7.25,1.1754944e-38,-1.5e-7,123456790\n"
+                             "0.3,1,-0.04,-0,1e-45,9999.999\n"
+                             "0.3,1,7.25,1.1754944e-38,-1.5e-7,-999.9999\n"
                              "99.4999,1,0,0.1,0.2,0.30000004\n";
     EXPECT_EQ(format_matrix(*read_matrix(text)), text);
 }
@@ -307,10 +368,25 @@ TEST(MatrixFile, BadFilesNameTheLineAndTheField) {
         {"", "m.csv:1: end of file before the header line heel,set,speed,yaw,dkeel,drudr"},
         {"# only a comment\n\n", "m.csv:3: end of file before the header line heel,set,speed,yaw,dkeel,drudr"},
         {"heel,set,speed,yaw,dkeel\n",
-         "m.csv:1: the header line must be heel,set,speed,yaw,dkeel,drudr, not \"heel,set,speed,yaw,dkeel\""},
-        {"10,1,8,0,0,0\n", "m.csv:1: the header line must be heel,set,speed,yaw,dkeel,drudr, not \"10,1,8,0,0,0\""},
+         "m.csv:1: the header line must be heel,set,speed,yaw,dkeel,drudr (or the same with semicolons), not "
+         "\"heel,set,speed,yaw,dkeel\""},
+        {"10,1,8,0,0,0\n", "m.csv:1: the header line must be heel,set,speed,yaw,dkeel,drudr (or the same with semicolons), not "
+         "\"10,1,8,0,0,0\""},
+        {"heel;set;speed,yaw,dkeel,drudr\n",
+         "m.csv:1: the header line must be heel,set,speed,yaw,dkeel,drudr (or the same with semicolons), not "
+         "\"heel;set;speed,yaw,dkeel,drudr\""},
+        {",,,,,\n;;;\n,;\n", "m.csv:3: the header line must be heel,set,speed,yaw,dkeel,drudr (or the same with "
+                               "semicolons), not \",;\""},
+        // UTF-16, with a byte order mark either way round, or without one.
+        {std::string("\xff\xfeh\0e\0e\0l\0", 10),
+         "m.csv:1: the file is UTF-16 text; save it as CSV in UTF-8 (or ASCII) instead"},
+        {std::string("\xfe\xff\0h\0e\0e\0l", 10),
+         "m.csv:1: the file is UTF-16 text; save it as CSV in UTF-8 (or ASCII) instead"},
+        {std::string("#\0 \0c\0\n\0h\0e\0e\0l\0", 16),
+         "m.csv:2: the file is UTF-16 text; save it as CSV in UTF-8 (or ASCII) instead"},
         {"Heel,set,speed,yaw,dkeel,drudr\n",
-         "m.csv:1: the header line must be heel,set,speed,yaw,dkeel,drudr, not \"Heel,set,speed,yaw,dkeel,drudr\""},
+         "m.csv:1: the header line must be heel,set,speed,yaw,dkeel,drudr (or the same with semicolons), not "
+         "\"Heel,set,speed,yaw,dkeel,drudr\""},
         // The shape of a line.
         {header + "10,1,8,0,0\n", "m.csv:2: 5 fields where a line holds 6: heel,set,speed,yaw,dkeel,drudr"},
         {header + "10,1,12,5,0,0,0\n", "m.csv:2: 7 fields where a line holds 6: heel,set,speed,yaw,dkeel,drudr"},
@@ -321,6 +397,12 @@ TEST(MatrixFile, BadFilesNameTheLineAndTheField) {
         {header + long_line + "\n", "m.csv:2: line longer than 65536 characters"},
         // Numbers.
         {header + "10,1,\"12,5\",0,0,0\n", "m.csv:2: speed \"12,5\": not a number"},
+        {header + "\xef\xbb\xbf" "10,1,8,0,0,0\n", "m.csv:2: heel \"\\xef\\xbb\\xbf10\": not a number, nor the word upright"},
+        {"heel;set;speed;yaw;dkeel;drudr\n10;1;8;1.000,5;0;0\n",
+         "m.csv:2: yaw \"1.000,5\": not a number: a decimal comma and a point in one number"},
+        {"heel;set;speed;yaw;dkeel;drudr\n10;1;8;1,000,5;0;0\n", "m.csv:2: yaw \"1,000,5\": not a number"},
+        {"heel;set;speed;yaw;dkeel;drudr\n10,1,8,0,0,0\n",
+         "m.csv:2: 1 field where a line holds 6: heel,set,speed,yaw,dkeel,drudr"},
         {header + "10,1,0x10,0,0,0\n", "m.csv:2: speed \"0x10\": not a number"},
         {header + "10,1,8,inf,0,0\n", "m.csv:2: yaw \"inf\": not a number"},
         {header + "10,1,8,0,nan,0\n", "m.csv:2: dkeel \"nan\": not a number"},

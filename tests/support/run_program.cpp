@@ -73,8 +73,9 @@ ProgramResult run_executable(const std::string& program, const std::filesystem::
 bool program_is_emulated() { return std::string(CASEGEN_EMULATOR).find_first_not_of(' ') != std::string::npos; }
 
 ProgramResult run_program_with_args(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                                    const std::filesystem::path& input, const std::filesystem::path& output) {
-    return run_executable(CASEGEN_EXE, dir, args, input, output);
+                                    const std::filesystem::path& input, const std::filesystem::path& output,
+                                    const RunOptions& options) {
+    return run_executable(CASEGEN_EXE, dir, args, input, output, options);
 }
 
 ProgramResult run_program_with_input_file(const std::filesystem::path& dir,

@@ -49,7 +49,7 @@ bool program_is_emulated();
 // from `input` and standard output into `output` (a scratch file when empty).
 ProgramResult run_program_with_args(const std::filesystem::path& dir, const std::vector<std::string>& args,
                                     const std::filesystem::path& input,
-                                    const std::filesystem::path& output = {});
+                                    const std::filesystem::path& output = {}, const RunOptions& options = {});
 
 // Runs another program built by the tests like run_program.
 ProgramResult run_other_program(const std::string& program, const std::filesystem::path& dir,

@@ -36,7 +36,10 @@ void write_file(const std::filesystem::path& file, const std::string& content) {
 
 std::vector<std::string> list_dir(const std::filesystem::path& dir) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        if (name != ".casegen-lock") names.push_back(std::move(name));
+    }
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -24,7 +24,9 @@ private:
 
 std::string read_file(const std::filesystem::path& file);
 void write_file(const std::filesystem::path& file, const std::string& content);
-// Names of the entries of a directory, sorted.
+// Names of the entries of a directory, sorted, without the lock file
+// .casegen-lock that every run leaves in its directory (the tests of the
+// lock look at it by name).
 std::vector<std::string> list_dir(const std::filesystem::path& dir);
 
 // Makes `dir` the current directory for the life of the object.
