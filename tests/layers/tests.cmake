@@ -10,3 +10,6 @@ foreach(direction right_way wrong_way)
 endforeach()
 set_tests_properties(layers.outdat_wrong_way PROPERTIES
     PASS_REGULAR_EXPRESSION "driver/casegen\\.hpp.*(No such file|not found)")
+# Both checks build the outdat layer's libraries; one at a time, so that two
+# builds never write the same object file.
+set_tests_properties(layers.outdat_right_way layers.outdat_wrong_way PROPERTIES RESOURCE_LOCK layer_build)

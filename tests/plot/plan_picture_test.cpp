@@ -57,14 +57,14 @@ TEST(PlanPicture, ExampleDeckWithTheBuiltInMatrix) {
     EXPECT_EQ(list_dir(dir / "runs").size(), 25u);
 }
 
-// One yaw far out (-123456 for -12.3456) and one left at 0 in a set at 4:
+// One yaw far out (-999 typed for -9.99) and one left at 0 in a set at 4:
 // both black and ringed, named in the list, and the colour key still tells
 // 2 from 4.
 TEST(PlanPicture, ValuesOutOfLineStandOut) {
     ScratchDir dir;
     write_file(dir / "m.csv",
                "heel,set,speed,yaw,dkeel,drudr\n"
-               "10,1,0,2,5,2\n10,1,8,2,5,2\n10,1,9,-123456,5,2\n10,1,10,2,5,2\n10,1,12,2,5,2\n"
+               "10,1,0,2,5,2\n10,1,8,2,5,2\n10,1,9,-999,5,2\n10,1,10,2,5,2\n10,1,12,2,5,2\n"
                "10,2,0,4,5,4\n10,2,8,4,5,4\n10,2,9,4,5,4\n10,2,10,0,5,4\n10,2,12,4,5,4\n");
     const ProgramResult result = run_program_with_args(
         dir.path(), {"--check", "--matrix=m.csv", "--plot=out.svg"}, source_path("examples/study-a.deck"));
@@ -73,7 +73,7 @@ TEST(PlanPicture, ValuesOutOfLineStandOut) {
     EXPECT_TRUE(well_formed(dir / "out.svg"));
 
     EXPECT_NE(picture.find("this plan has 2 such values:"), std::string::npos);
-    EXPECT_NE(picture.find(">run r10a00, condition r10090a00: yaw -123456, where the run&apos;s other 4 "
+    EXPECT_NE(picture.find(">run r10a00, condition r10090a00: yaw -999, where the run&apos;s other 4 "
                            "conditions have 2</text>"),
               std::string::npos);
     EXPECT_NE(picture.find(">run r10r01, condition r10100r01: yaw 0, where the run&apos;s other 4 "
