@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "outdat/record_templates.hpp"
 #include "base/failure.hpp"
+#include "base/text.hpp"
+#include "outdat/record_templates.hpp"
 #include "record/write_statement.hpp"
 
 namespace casegen {
@@ -12,8 +13,6 @@ namespace casegen {
 namespace {
 
 using Row = std::vector<std::string>;
-
-std::string quoted(std::string_view text, std::size_t limit) { return "\"" + printable(text, limit) + "\""; }
 
 // Columns separated by two blanks; `right` columns are right-aligned, the
 // others padded on the right; no line ends in a blank.

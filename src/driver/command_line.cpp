@@ -2,26 +2,18 @@
 
 #include <optional>
 
+#include "base/failure.hpp"
+#include "base/text.hpp"
 #include "jobs/sbatch_options.hpp"
 #include "plan/matrix_file.hpp"
-#include "base/failure.hpp"
 
 namespace casegen {
 
 namespace {
 
-std::string quoted(std::string_view text) { return "\"" + printable(text) + "\""; }
-
 // A text for an "#SBATCH" line of a shell script: one line, no control
 // characters, something in it.
-bool fits_sbatch_line(std::string_view text) {
-    if (text.empty()) return false;
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte == 127) return false;
-    }
-    return true;
-}
+bool fits_sbatch_line(std::string_view text) { return !text.empty() && !has_control_character(text); }
 
 class Parser {
 public:

@@ -4,16 +4,17 @@
 #include <charconv>
 #include <memory>
 
-#include "driver/run_store.hpp"
-#include "outdat/deck_fields.hpp"
 #include "base/failure.hpp"
+#include "base/text.hpp"
+#include "driver/run_store.hpp"
 #include "input/free_form_reader.hpp"
+#include "outdat/deck_fields.hpp"
 
 namespace casegen {
 
 namespace {
 
-std::string quoted(std::string_view text) { return "\"" + printable(text, 60) + "\""; }
+std::string quoted(std::string_view text) { return casegen::quoted(text, 60); }
 
 std::string number_text(Store& store, DeckValue value) {
     DeckField field = deck_field(store, value);

@@ -8,18 +8,20 @@
 #include <string>
 
 #include "base/failure.hpp"
+#include "base/text.hpp"
 
 namespace casegen {
 
 namespace {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_blank(int c) { return c == ' ' || c == '\t'; }
+// A byte from the input, or -1 at the end of a line.
+bool is_blank_byte(int c) { return c >= 0 && is_blank(static_cast<char>(c)); }
 bool is_exponent_letter(int c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
 bool is_true_letter(int c) { return c == 't' || c == 'T'; }
 bool is_false_letter(int c) { return c == 'f' || c == 'F'; }
 // Ends a logical word and a null repeat group.
-bool ends_word(int c) { return c < 0 || is_blank(c) || c == ',' || c == '/'; }
+bool ends_word(int c) { return c < 0 || is_blank_byte(c) || c == ',' || c == '/'; }
 
 constexpr std::int64_t saturation = 1'000'000'000'000;
 
@@ -197,12 +199,6 @@ private:
 // How much of a dropped text a note keeps.
 constexpr std::size_t note_text_limit = 40;
 
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    out += printable(text);
-    out += '"';
-    return out;
-}
 
 }  // namespace
 
@@ -310,7 +306,7 @@ void FreeFormReader::read_values(std::span<const Target> targets, std::string_vi
             comma_between_digits = false;
             continue;
         }
-        if (is_blank(c)) {
+        if (is_blank_byte(c)) {
             in_.consume_while([](char b) { return is_blank(b); });
             continue;
         }

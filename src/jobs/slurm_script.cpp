@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/failure.hpp"
+#include "base/text.hpp"
 #include "files/output_file.hpp"
 
 namespace casegen {
@@ -356,12 +357,6 @@ bool is_word(std::string_view name) {
     });
 }
 
-bool has_control_character(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        auto u = static_cast<unsigned char>(c);
-        return u < 32 || u == 127;
-    });
-}
 
 [[noreturn]] void refuse(std::string_view what) {
     throw Failure(std::string(script_name) + ": " + std::string(what) + ", while " + writing_step);

@@ -1,7 +1,8 @@
 #include <string>
 
-#include "plan/matrix_file.hpp"
 #include "base/failure.hpp"
+#include "base/text.hpp"
+#include "plan/matrix_file.hpp"
 
 namespace casegen {
 
@@ -19,13 +20,6 @@ constexpr ComponentName component_names[] = {
 
 constexpr std::string_view known_names = "hull,keel,bulb,wing,frud,rudr,surf";
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 }  // namespace
 
@@ -35,7 +29,7 @@ bool parse_components(std::string_view list, LConst& flags, std::string& error) 
     bool named[std::size(component_names)] = {};
     while (true) {
         const std::size_t comma = list.find(',');
-        const std::string_view item = trimmed(list.substr(0, comma));
+        const std::string_view item = trim_blanks(list.substr(0, comma));
         if (item.empty()) {
             error = "empty component name in \"" + printable(whole) + "\"; name them out of " +
                     std::string(known_names);

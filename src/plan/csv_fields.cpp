@@ -1,12 +1,8 @@
 #include "plan/csv_fields.hpp"
 
+#include "base/text.hpp"
+
 namespace casegen {
-
-namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-}  // namespace
 
 bool CsvLine::fail(std::string_view problem) {
     bad_field_ = fields_.size();

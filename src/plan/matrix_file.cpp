@@ -12,6 +12,7 @@
 #include "plan/run_names.hpp"
 #include "plan/run_plan.hpp"
 #include "base/failure.hpp"
+#include "base/text.hpp"
 #include "record/write_statement.hpp"
 
 namespace casegen {
@@ -31,7 +32,6 @@ constexpr std::size_t longest_line = 65536;
 // Speed tags that fit run from 000 to 999 tenths of a knot.
 using TagSet = std::bitset<1000>;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 class MatrixFileReader {
 public:
@@ -350,7 +350,7 @@ private:
     [[noreturn]] void fail(const std::string& what) const { fail_at(in_.line_number(), what); }
 
     [[noreturn]] void fail_at(std::int64_t line, const std::string& what) const {
-        throw Failure(printable(in_.name(), 300) + ":" + std::to_string(line) + ": " + what);
+        throw Failure(line_prefix(in_.name(), line) + what);
     }
 
     LineInput& in_;
