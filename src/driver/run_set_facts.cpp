@@ -27,6 +27,9 @@ RunSetFacts run_set_facts(const Options& options, std::string deck_bytes, const 
     facts.components = plan.components;
     facts.slurm = options.slurm;
     facts.sbatch_options = options.slurm_options;
+    facts.sbatch_base_options = options.slurm_base_options;
+    facts.sbatch_follow_up_options = options.slurm_follow_up_options;
+    facts.max_running = options.max_running;
     facts.plan = &plan;
     // The restart record each run's case input file holds.
     auto c = std::make_unique<CConst>();

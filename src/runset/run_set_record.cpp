@@ -107,17 +107,29 @@ void components(const RecordLines& out, const LConst& c) {
     out(line);
 }
 
+void append_texts(std::string& line, std::string_view name, const std::vector<std::string>& texts) {
+    line += ", \"";
+    line += name;
+    line += "\": [";
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        if (k > 0) line += ", ";
+        json::append_text(line, texts[k]);
+    }
+    line += ']';
+}
+
 void cluster(const RecordLines& out, const RunSetFacts& facts) {
     if (!facts.slurm) {
         out("  \"cluster\": null,");
         return;
     }
-    std::string line = "  \"cluster\": {\"script\": \"sample.slurm\", \"sbatch_options\": [";
-    for (std::size_t k = 0; k < facts.sbatch_options.size(); ++k) {
-        if (k > 0) line += ", ";
-        json::append_text(line, facts.sbatch_options[k]);
-    }
-    line += "]},";
+    std::string line = "  \"cluster\": {\"script\": \"sample.slurm\"";
+    append_texts(line, "sbatch_options", facts.sbatch_options);
+    append_texts(line, "base_options", facts.sbatch_base_options);
+    append_texts(line, "follow_up_options", facts.sbatch_follow_up_options);
+    line += ", \"max_running\": ";
+    line += facts.max_running == 0 ? std::string("null") : std::to_string(facts.max_running);
+    line += "},";
     out(line);
 }
 

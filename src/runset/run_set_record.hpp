@@ -47,7 +47,10 @@ struct RunSetFacts {
     std::string matrix;      // "built-in" or the file's name as given
     LConst components{};
     bool slurm = false;
-    std::vector<std::string> sbatch_options;
+    std::vector<std::string> sbatch_options;            // every array's
+    std::vector<std::string> sbatch_base_options;       // the base arrays'
+    std::vector<std::string> sbatch_follow_up_options;  // the follow-up arrays'
+    std::uint32_t max_running = 0;                      // 0: no limit
     const RunPlan* plan = nullptr;
     std::vector<std::string> restart_records;  // one per run of the plan
 };
