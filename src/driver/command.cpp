@@ -81,7 +81,7 @@ std::string picture_file(const Options& options) {
 
 int run_command(const Options& options) {
     // Zeroed, like every count of the matrix before setmat or a file fills it.
-    const auto matrix = std::make_unique<CaseMatrix>();
+    const CaseMatrixPtr matrix = new_case_matrix();
     switch (options.action) {
     case Action::help:
         write_standard_output(help_text(), "writing the help text");

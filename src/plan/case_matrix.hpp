@@ -5,6 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 namespace casegen {
 
@@ -39,6 +43,22 @@ struct CaseMatrix {
     float& drudrm(std::int32_t c, std::int32_t s, std::int32_t g) { return drudrm_cells[cond_cell(c, s, g)]; }
     float drudrm(std::int32_t c, std::int32_t s, std::int32_t g) const { return drudrm_cells[cond_cell(c, s, g)]; }
 };
+
+// calloc's memory is zero like static storage, and its pages stay untouched
+// until the matrix uses them; a value-initialised CaseMatrix would clear all
+// of its 4 MB at every call.
+struct FreeCaseMatrix {
+    void operator()(CaseMatrix* matrix) const { std::free(matrix); }
+};
+using CaseMatrixPtr = std::unique_ptr<CaseMatrix, FreeCaseMatrix>;
+
+// A zeroed matrix on the heap; throws std::bad_alloc when there is no room.
+inline CaseMatrixPtr new_case_matrix() {
+    static_assert(std::is_trivially_default_constructible_v<CaseMatrix> && std::is_trivially_destructible_v<CaseMatrix>);
+    void* memory = std::calloc(1, sizeof(CaseMatrix));
+    if (memory == nullptr) throw std::bad_alloc();
+    return CaseMatrixPtr(static_cast<CaseMatrix*>(memory));
+}
 
 // Fills the built-in matrix into arrays of the given dimensions (note that
 // maxgroup comes before maxset).
