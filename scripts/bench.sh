@@ -29,30 +29,34 @@ deck=$root/examples/study-a.deck
 largest=("$casegen" -m "$build/bench/largest-matrix.csv" "$deck")
 default=("$casegen" "$deck")
 
-# Instructions of one whole casegen process in a fresh directory, over the
-# bytes of all the files it wrote.
+# Instructions of one whole process in a fresh directory (callgrind's
+# total), over the bytes of all the files it wrote.
 count() {
     local dir collected bytes
     dir=$(mktemp -d "$tmpfs/casegen-count-XXXXXX")
     collected=$(cd "$dir" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
         sed -n 's/.*Collected : *//p')
-    bytes=$(find "$dir" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
+    bytes=$(find "$dir" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f", s }')
     rm -rf "$dir"
-    awk -v i="$collected" -v b="$bytes" \
-        'BEGIN { printf "instructions %d, bytes written %d: %.1f instructions per output byte\n", i, b, i / b }'
+    echo "${1##*/}: $collected instructions, $bytes bytes written:" \
+        "$(awk -v i="$collected" -v b="$bytes" 'BEGIN { printf "%.1f", i / b }') instructions per output byte"
 }
+
+fs_type() { findmnt -n -o FSTYPE --target "$1"; }
 
 echo "== load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for where in "$tmpfs" "$disk"; do
-    echo "== largest matrix, $where ($(stat -f -c %T "$where"))"
+    echo "== largest matrix, $where ($(fs_type "$where"))"
     "$build/bench/paired_bench" "$where" "$largest_pairs" "${largest[@]}" -- "$build/bench/write_largest_run_set"
-    echo "== 12-run default, $where ($(stat -f -c %T "$where"))"
+    echo "== 12-run default, $where ($(fs_type "$where"))"
     "$build/bench/paired_bench" "$where" "$default_pairs" "${default[@]}" -- "$build/bench/write_default_run_set"
 done
 echo "== instructions (callgrind), largest matrix"
 count "${largest[@]}"
+count "$build/bench/write_largest_run_set"
 echo "== instructions (callgrind), 12-run default"
 count "${default[@]}"
+count "$build/bench/write_default_run_set"
 echo "== load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "== record engine"
 "$build/bench/record_engine_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
