@@ -33,8 +33,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The scratch directory of this call, removed on the way out.
+fs::path scratch;
+
 [[noreturn]] void fail(const std::string& what) {
     std::fprintf(stderr, "paired_bench: %s\n", what.c_str());
+    if (!scratch.empty()) {
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+    }
     std::exit(1);
 }
 
@@ -143,6 +150,7 @@ int main(int argc, char** argv) {
     std::string pattern = (fs::absolute(args[0]) / "casegen-paired-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) fail(pattern + ": " + std::strerror(errno));
     const fs::path work = pattern;
+    scratch = work;
 
     // The untimed pair: warm-up and the check of the baseline's bytes.
     run_fresh(casegen, work / "casegen");
