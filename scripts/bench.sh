@@ -39,10 +39,10 @@ count() {
     bytes=$(find "$dir" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f", s }')
     rm -rf "$dir"
     echo "${1##*/}: $collected instructions, $bytes bytes written:" \
-        "$(awk -v i="$collected" -v b="$bytes" 'BEGIN { printf "%.1f", i / b }') instructions per output byte"
+        "$(awk -v i="$collected" -v b="$bytes" 'BEGIN { printf "%.2f", i / b }') instructions per output byte"
 }
 
-fs_type() { findmnt -n -o FSTYPE --target "$1"; }
+fs_type() { df --output=fstype "$1" | tail -n 1; }
 
 echo "== load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for where in "$tmpfs" "$disk"; do
