@@ -1,14 +1,62 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks: the record engine beside snprintf, the whole
-# program beside a process that only starts and exits and one that only writes
-# the same 25 files' bytes, and the largest case matrix beside a program that
-# only writes the same files.
+# Measures casegen against the baseline that writes the same run set's bytes
+# with casegen's own file sequence (bench/write_run_set.cpp), both timed as
+# whole processes in fresh directories, in alternating pairs, on tmpfs and on
+# the disk; then counts casegen's instructions per output byte under
+# callgrind; then runs the record engine benchmark. Two run sets: the 12-run
+# default (examples/study-a.deck, no options) and the largest matrix
+# (bench/largest-matrix.sh, with its run set record run-set.json).
+#
+# Run by hand, not in CI. Settings, from the environment:
+#   BENCH_TMPFS=/dev/shm  BENCH_DISK=/var/tmp   scratch directories
+#   BENCH_LARGEST_PAIRS=21  BENCH_DEFAULT_PAIRS=501
+#   BENCH_SKIP_DEPS=1   do not run scripts/setup-deps.sh first
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup-deps.sh
+root=$(pwd -P)
+tmpfs=${BENCH_TMPFS:-/dev/shm}
+disk=${BENCH_DISK:-/var/tmp}
+largest_pairs=${BENCH_LARGEST_PAIRS:-21}
+default_pairs=${BENCH_DEFAULT_PAIRS:-501}
+
+[[ -n ${BENCH_SKIP_DEPS:-} ]] || bash scripts/setup-deps.sh
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j"$(nproc)" >/dev/null
-build/bench/bench/record_engine_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-build/bench/bench/whole_program_bench build/bench/src/casegen build/bench/bench/start_and_exit \
-    build/bench/bench/write_same_bytes examples/study-a.deck 500
-build/bench/bench/largest_matrix_bench build/bench/src/casegen build/bench/bench/write_only examples/study-a.deck 11
+
+build=$root/build/bench
+casegen=$build/src/casegen
+deck=$root/examples/study-a.deck
+largest=("$casegen" -m "$build/bench/largest-matrix.csv" "$deck")
+default=("$casegen" "$deck")
+
+# Instructions of one whole process in a fresh directory (callgrind's
+# total), over the bytes of all the files it wrote.
+count() {
+    local dir collected bytes
+    dir=$(mktemp -d "$tmpfs/casegen-count-XXXXXX")
+    collected=$(cd "$dir" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+        sed -n 's/.*Collected : *//p')
+    bytes=$(find "$dir" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f", s }')
+    rm -rf "$dir"
+    echo "${1##*/}: $collected instructions, $bytes bytes written:" \
+        "$(awk -v i="$collected" -v b="$bytes" 'BEGIN { printf "%.2f", i / b }') instructions per output byte"
+}
+
+fs_type() { df --output=fstype "$1" | tail -n 1; }
+
+echo "== load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+for where in "$tmpfs" "$disk"; do
+    echo "== largest matrix, $where ($(fs_type "$where"))"
+    "$build/bench/paired_bench" "$where" "$largest_pairs" "${largest[@]}" -- "$build/bench/write_largest_run_set"
+    echo "== 12-run default, $where ($(fs_type "$where"))"
+    "$build/bench/paired_bench" "$where" "$default_pairs" "${default[@]}" -- "$build/bench/write_default_run_set"
+done
+echo "== instructions (callgrind), largest matrix"
+count "${largest[@]}"
+count "$build/bench/write_largest_run_set"
+echo "== instructions (callgrind), 12-run default"
+count "${default[@]}"
+count "$build/bench/write_default_run_set"
+echo "== load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "== record engine"
+"$build/bench/record_engine_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

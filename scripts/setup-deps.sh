@@ -14,6 +14,7 @@ else
         tcsh                               # runs the generated job list
         time                               # peak memory of the program on long deck lines
         libbenchmark-dev                   # record engine benchmark
+        valgrind                           # instruction counts of scripts/bench.sh
         man-db groff-base                  # man page check
         libxml2-utils                      # xmllint reads the plan picture
         chromium python3                   # the plan picture opened in a browser

@@ -18,13 +18,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The pictures: study A with the built-in matrix, named as in the README's
-# tour, and the largest matrix (as bench/largest_matrix_bench.cpp makes it).
+# tour, and the largest matrix of the benchmarks.
 "$program" --check --plot="$work/study-a.svg" examples/study-a.deck >/dev/null
-awk 'BEGIN {
-    print "heel,set,speed,yaw,dkeel,drudr"
-    for (g = 0; g < 25; ++g) for (s = 1; s <= 100; ++s) for (c = 0; c < 100; ++c)
-        printf "%d,%d,%d.%d,%d,%d,%d\n", g * 4, s, int(c / 10), c % 10, s % 7, s % 5, s % 3
-}' >"$work/largest.csv"
+sh bench/largest-matrix.sh "$work/largest.csv"
 "$program" --check --matrix="$work/largest.csv" --plot="$work/largest.svg" examples/study-a.deck >/dev/null
 
 chrome() {

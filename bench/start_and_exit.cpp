@@ -1,2 +1,0 @@
-// Starts and exits: what any process costs before it does any work.
-int main() { return 0; }
