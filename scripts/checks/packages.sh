@@ -51,7 +51,7 @@ writes_study_a() {
     mkdir "$runs"
     if ! "$prefix/$program" -C "$runs" "$prefix/$examples/study-a.deck"; then
         fail "the $name's program failed on the example deck"
-    elif ! diff -r "$runs" tests/e2e/golden/study-a >"$work/$name.diff"; then
+    elif ! diff -r -x .casegen-lock "$runs" tests/e2e/golden/study-a >"$work/$name.diff"; then
         head -20 "$work/$name.diff"
         fail "the $name's program wrote another run set than tests/e2e/golden/study-a"
     fi
