@@ -13,8 +13,8 @@
 #include "outdat/record_templates.hpp"
 #include "plan/case_matrix.hpp"
 #include "plan/matrix_file.hpp"
-#include "textrec/failure.hpp"
-#include "textrec/line_input.hpp"
+#include "base/failure.hpp"
+#include "input/line_input.hpp"
 
 namespace {
 
