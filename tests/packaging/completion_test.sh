@@ -16,9 +16,9 @@ program=("${@:2}")
 
 # shellcheck source=/dev/null
 source "$completion"
-spec=$(complete -p casegen) || exit 1
-function=$(sed -nE 's/.* -F ([^ ]+) .*/\1/p' <<<"$spec")
-[[ -n $function ]] || { echo "no completion function in: $spec"; exit 1; }
+registered=$(complete -p casegen) || exit 1
+function=$(sed -nE 's/.* -F ([^ ]+) .*/\1/p' <<<"$registered")
+[[ -n $function ]] || { echo "no completion function in: $registered"; exit 1; }
 
 COMP_WORDBREAKS=$' \t\n"\'><=;|&(:'
 blanks=$' \t\n'
