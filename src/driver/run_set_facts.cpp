@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "driver/run_store.hpp"
 #include "driver/version.hpp"
 #include "outdat/deck_fields.hpp"
 
@@ -35,7 +36,7 @@ RunSetFacts run_set_facts(const Options& options, std::string deck_bytes, const 
     auto c = std::make_unique<CConst>();
     for (const PlannedRun& run : plan.runs) {
         c->datdir = run.dataset_directory;
-        c->rstdir = run.deck_restart() ? deck_restart : TextField("none");
+        c->rstdir = restart_directory(run, deck_restart);
         facts.restart_records.push_back(restart_record(*c));
     }
     return facts;

@@ -18,6 +18,10 @@ void store_network_names(CConst& c, const NetworkNames& n) {
 
 }  // namespace
 
+TextField restart_directory(const PlannedRun& run, const TextField& deck_restart) {
+    return run.deck_restart() ? deck_restart : TextField("none");
+}
+
 std::unique_ptr<Store> make_run_store(const Store& deck, const PlannedRun& run, const NetworkNames& networks) {
     auto store = std::make_unique<Store>(deck);
     IConst& i = store->iconst;
@@ -38,7 +42,7 @@ std::unique_ptr<Store> make_run_store(const Store& deck, const PlannedRun& run, 
         c.cndnam(j) = condition.name;
     }
     c.datdir = run.dataset_directory;
-    if (!run.deck_restart()) c.rstdir = "none";
+    c.rstdir = restart_directory(run, deck.cconst.rstdir);
     store_network_names(c, networks);
     store->lconst = run.components;
     defdat(*store);

@@ -10,6 +10,10 @@
 
 namespace casegen {
 
+// The restart directory a run's case input file names: the deck's for a
+// base run, none for a follow-up.
+TextField restart_directory(const PlannedRun& run, const TextField& deck_restart);
+
 // A new store holding the deck's values with `run`'s modes, conditions,
 // dataset and restart directories, component flags and the network names,
 // then the per-run defaults applied (defdat).
