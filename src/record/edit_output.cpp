@@ -1,5 +1,6 @@
 #include "record/edit_output.hpp"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -71,7 +72,87 @@ void edit_integer(char* out, std::int32_t width, std::int32_t min_digits, std::i
     for (std::int32_t i = shown - 1; i >= 0; --i) *p++ = i < count ? digits[i] : '0';
 }
 
+namespace {
+
+constexpr std::uint64_t powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+// The F field of a value whose magnitude rounds to scaled x 10^-decimals.
+void fixed_from_scaled(char* out, std::int32_t width, std::int32_t decimals, bool negative,
+                       std::uint64_t scaled) {
+    // The text is built from its last character back: the decimals, the
+    // point, then the whole part ("0" when it is zero). Fields that fit ten
+    // columns stay below 2^32 and take 32-bit divisions.
+    char text[32];
+    char* const end = text + sizeof text;
+    char* p = end;
+    if (scaled <= 0xffffffffU) {
+        auto rest = static_cast<std::uint32_t>(scaled);
+        for (std::int32_t k = 0; k < decimals; ++k, rest /= 10) *--p = static_cast<char>('0' + rest % 10);
+        *--p = '.';
+        do {
+            *--p = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+    } else {
+        std::uint64_t rest = scaled;
+        for (std::int32_t k = 0; k < decimals; ++k, rest /= 10) *--p = static_cast<char>('0' + rest % 10);
+        *--p = '.';
+        do {
+            *--p = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+    }
+    const auto len = static_cast<std::int32_t>(end - p);
+    // A whole part of 0 counts no digit.
+    const std::int32_t int_digits = p[0] == '0' && p[1] == '.' ? 0 : len - decimals - 1;
+    if (int_digits > width - decimals - 1) {
+        fill_asterisks(out, width);
+        return;
+    }
+    place(out, width, negative && scaled != 0, p, len);
+}
+
+}  // namespace
+
+bool scaled_fixed(float value, std::int32_t decimals, std::uint64_t& scaled) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value) & 0x7fffffffU;
+    if (bits >= 0x7f800000U || decimals < 0 || decimals > 7) return false;
+    const std::int32_t biased = static_cast<std::int32_t>(bits >> 23);
+    std::uint32_t mantissa = bits & 0x7fffffU;
+    std::int32_t exponent = -149;  // subnormal: mantissa x 2^-149
+    if (biased != 0) {
+        mantissa |= 0x800000U;
+        exponent = biased - 150;
+    }
+    // Below 2^24 x 10^7 < 2^48.
+    const std::uint64_t n = mantissa * powers_of_ten[decimals];
+    if (exponent >= 0) {
+        if (exponent > 15) return false;  // keeps n x 2^exponent below 2^63
+        scaled = n << exponent;
+        return true;
+    }
+    const std::int32_t k = -exponent;
+    if (k >= 64) {
+        scaled = 0;  // n / 2^k is below 2^-16: rounds to 0
+        return true;
+    }
+    const std::uint64_t half = std::uint64_t{1} << (k - 1);
+    const std::uint64_t remainder = n & ((half << 1) - 1);
+    scaled = (n >> k) + (remainder >= half ? 1 : 0);
+    return true;
+}
+
 void edit_fixed(char* out, std::int32_t width, std::int32_t decimals, float value) {
+    check_field(width >= 1 && width <= max_field_width && decimals >= 0 && decimals <= width, "F");
+    std::uint64_t scaled = 0;
+    if (scaled_fixed(value, decimals, scaled)) {
+        fixed_from_scaled(out, width, decimals, std::signbit(value), scaled);
+        return;
+    }
+    edit_fixed_exact(out, width, decimals, value);
+}
+
+void edit_fixed_exact(char* out, std::int32_t width, std::int32_t decimals, float value) {
     check_field(width >= 1 && width <= max_field_width && decimals >= 0 && decimals <= width, "F");
     if (!std::isfinite(value)) {
         fill_asterisks(out, width);

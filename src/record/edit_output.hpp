@@ -19,7 +19,27 @@ void edit_integer(char* out, std::int32_t width, std::int32_t min_digits, std::i
 
 // Fw.d: rounded to 16 significant digits half away from zero, then half up
 // at d decimals; a leading "0." may lose its 0 to make the field fit.
+// Most values take the integer path (scaled_fixed below); the rest, and
+// every value edit_fixed_exact is given, go through the exact decimal digits.
+// Both give the same characters for every float: scripts/check-fixed-paths.sh
+// compares them over every float a field shows, and fuzz/fixed_fuzzer.cpp
+// goes on from there.
 void edit_fixed(char* out, std::int32_t width, std::int32_t decimals, float value);
+void edit_fixed_exact(char* out, std::int32_t width, std::int32_t decimals, float value);
+
+// |value| x 10^decimals rounded half up to a whole number, in 64-bit integers:
+// true and the number in `scaled` when that settles the F field's digits,
+// false when the exact decimal digits have to (infinities, NaN, more than 7
+// decimals, values from 2^39 on).
+//
+// Why the two roundings of Fw.d come to one here: value = m x 2^-k, m below
+// 2^24, so a value that is not itself a tie (n + 1/2) x 10^-d lies at least
+// 2^-k / (2 x 10^d) from every tie, at least value / (2^25 x 10^d) when
+// relative. Rounding to 16 significant digits moves it by at most
+// 5 x 10^-16 of itself, which for d <= 7 is less: the first rounding never
+// carries a value onto or over a tie, and the second decides as rounding the
+// exact value at once would.
+bool scaled_fixed(float value, std::int32_t decimals, std::uint64_t& scaled);
 
 // Ew.dEe and kPEw.dEe: rounded to 8 significant digits half away from zero,
 // then half up to the mantissa's digits; scale is the kP factor (0 or 1).

@@ -28,3 +28,9 @@ casegen_template_literal_check(scale_above_decimals "(2pe10.0)" scale_factor_abo
 casegen_template_literal_check(fixed_without_decimals "(f10)" decimals_expected)
 casegen_template_literal_check(unknown_letter "(a4,6x,q5)" unknown_descriptor)
 casegen_template_literal_check(missing_parenthesis "(3i10" not_in_parentheses)
+
+# The sweep that compares the two F paths over every float a field shows:
+# hours of CPU, so built and run only by scripts/check-fixed-paths.sh.
+find_package(Threads REQUIRED)
+add_executable(fixed_paths_sweep EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/fixed_paths_sweep.cpp)
+target_link_libraries(fixed_paths_sweep PRIVATE casegen_record Threads::Threads)
