@@ -101,6 +101,12 @@ void OutputFile::write(const RecordTemplate& tmpl, std::initializer_list<Item> i
     if (pending_.size() >= flush_threshold) flush();
 }
 
+void OutputFile::write_line(std::string_view text) {
+    pending_ += text;
+    pending_ += '\n';
+    if (pending_.size() >= flush_threshold) flush();
+}
+
 void OutputFile::create() {
     // O_APPEND: the file may go on as the job list's append handle.
     constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;

@@ -38,6 +38,10 @@ public:
     // One write statement.
     void write(const RecordTemplate& tmpl, std::initializer_list<Item> items);
 
+    // One line of text as it stands, and its newline: what write("(a)",
+    // {text}) writes, without the template.
+    void write_line(std::string_view text);
+
     // Writes out what is pending, closes the new file and renames it over
     // the name.
     void close();

@@ -39,6 +39,11 @@ public:
         : in_(input),
           m_(matrix),
           condition_record_(condition_record),
+          condition_fields_{number_field(condition_record, record_item(heel_column)), {},
+                            number_field(condition_record, record_item(speed_column)),
+                            number_field(condition_record, record_item(yaw_column)),
+                            number_field(condition_record, record_item(dkeel_column)),
+                            number_field(condition_record, record_item(drudr_column))},
           buffer_(new char[longest_line + 1]),
           sets_seen_(static_cast<std::size_t>(CaseMatrix::maxset) * CaseMatrix::maxgroup) {}
 
@@ -306,8 +311,8 @@ private:
     // The case input file would show a value too wide for its field as
     // asterisks; the matrix file refuses it. Decided by rendering it.
     void require_field_fits(Column c, float value) {
+        if (number_fits(condition_fields_[c], value)) return;
         const std::string field = render_item(condition_record_, record_item(c), value);
-        if (field.find('*') == std::string::npos) return;
         fail_field(c, std::string("too wide for its field in the case input file, which would hold ") +
                           (c == speed_column ? "its metres per second as " : "it as ") + "\"" + field + "\"");
     }
@@ -356,6 +361,8 @@ private:
     LineInput& in_;
     CaseMatrix& m_;
     const RecordTemplate& condition_record_;
+    // The condition record's field of each column; the set has none.
+    const NumberField condition_fields_[column_count];
     char separator_ = ',';
     bool at_first_line_ = false;  // next_line() has already moved to line 1
     std::int64_t header_line_number_ = 0;

@@ -121,18 +121,64 @@ void render_records(std::string& out, const RecordTemplate& tmpl, std::span<cons
     out.push_back('\n');
 }
 
-std::string render_item(const RecordTemplate& tmpl, int index, const Item& item) {
-    std::int32_t scale = 0;
+namespace {
+
+// The descriptor that item `index` of the template's first pass goes to, and
+// the scale factor in force there.
+int descriptor_of_item(const RecordTemplate& tmpl, int index, std::int32_t& scale) {
+    scale = 0;
     int data = 0;
     for (int k = 0; k < tmpl.size(); ++k) {
         const Descriptor& d = tmpl[k];
         if (d.kind == EditKind::scale) scale = d.width;
-        if (!d.takes_item() || data++ < index) continue;
-        std::string field;
-        emit(field, 0, 0, k, d, scale, item);
-        return field;
+        if (d.takes_item() && data++ == index) return k;
     }
     throw InternalError("record template: no data descriptor for item " + std::to_string(index + 1));
+}
+
+}  // namespace
+
+std::string render_item(const RecordTemplate& tmpl, int index, const Item& item) {
+    std::int32_t scale = 0;
+    const int k = descriptor_of_item(tmpl, index, scale);
+    std::string field;
+    emit(field, 0, 0, k, tmpl[k], scale, item);
+    return field;
+}
+
+NumberField number_field(const RecordTemplate& tmpl, int index) {
+    std::int32_t scale = 0;
+    const int k = descriptor_of_item(tmpl, index, scale);
+    const Descriptor& d = tmpl[k];
+    if (d.kind == EditKind::text)
+        throw InternalError("record template: descriptor " + std::to_string(k + 1) + " is A, not a number's");
+    return {d, scale};
+}
+
+std::int32_t render_number(char* out, const NumberField& field, const Item& item) {
+    const Descriptor& d = field.descriptor;
+    switch (d.kind) {
+    case EditKind::integer:
+        if (item.kind != Item::Kind::integer) break;
+        edit_integer(out, d.width, d.digits, item.integer);
+        return d.width;
+    case EditKind::fixed:
+        if (item.kind != Item::Kind::real) break;
+        edit_fixed(out, d.width, d.digits, item.real);
+        return d.width;
+    default:
+        if (item.kind != Item::Kind::real) break;
+        edit_exponent(out, d.width, d.digits, d.exp_digits, field.scale, item.real);
+        return d.width;
+    }
+    throw InternalError(std::string("record template: a ") + letter_of(d.kind) + " field given " + kind_of(item));
+}
+
+bool number_fits(const NumberField& field, const Item& item) {
+    // A numeric field holds an asterisk only when it is all asterisks.
+    char out[max_field_width];
+    render_number(out, field, item);
+    return out[0] != '*';
 }
 
 void write_field(char* field, std::int32_t length, const RecordTemplate& tmpl,

@@ -43,6 +43,21 @@ inline void render_records(std::string& out, const RecordTemplate& tmpl,
 // pass) of a write statement gets: the very characters the record holds there.
 std::string render_item(const RecordTemplate& tmpl, int index, const Item& item);
 
+// The field of a numeric item `index` (as render_item counts) of a
+// template, looked up once for items written one at a time.
+struct NumberField {
+    Descriptor descriptor;
+    std::int32_t scale = 0;  // the kP factor in force there
+};
+NumberField number_field(const RecordTemplate& tmpl, int index);
+
+// Renders the item into `out`, which has room for max_field_width
+// characters, as the record holds it in that field; returns the width.
+std::int32_t render_number(char* out, const NumberField& field, const Item& item);
+
+// Whether the field shows the item rather than asterisks.
+bool number_fits(const NumberField& field, const Item& item);
+
 // Writes into a text field of `length` characters: blank-fills it, then
 // renders exactly one record into it from column 1 (no newline).
 void write_field(char* field, std::int32_t length, const RecordTemplate& tmpl,

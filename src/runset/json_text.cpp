@@ -131,19 +131,16 @@ std::string base64(std::string_view bytes) {
 void append_field_number(std::string& out, std::string_view field) {
     while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
     while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
-    std::string number;
-    if (field.starts_with("-.")) {
-        number = "-0";
-        number += field.substr(1);
-    } else if (field.starts_with('.')) {
-        number = "0";
-        number += field;
-    } else {
-        number = field;
-    }
-    if (is_json_number(number)) {
-        out += number;
-    } else {
+    // "-.50000" and ".25000" need their 0 back to be numbers. Written in
+    // place, and taken back when the whole is not a number.
+    const bool minus = field.starts_with('-');
+    const std::string_view rest = field.substr(minus ? 1 : 0);
+    const std::size_t mark = out.size();
+    if (minus) out += '-';
+    if (rest.starts_with('.')) out += '0';
+    out += rest;
+    if (!is_json_number(std::string_view(out).substr(mark))) {
+        out.resize(mark);
         append_string(out, field);
     }
 }

@@ -37,7 +37,7 @@ void remove_file(const std::string& name, const char* step) {
 
 void write_record_file(const std::function<void(const RecordLines&)>& write) {
     OutputFile file(run_set_record_name, record_step);
-    write([&file](std::string_view line) { file.write("(a)", {line}); });
+    write([&file](std::string_view line) { file.write_line(line); });
     file.close();
 }
 

@@ -1,7 +1,11 @@
 #include "runset/run_set_record.hpp"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <tuple>
 
 #include "outdat/record_templates.hpp"
 #include "plan/decimal_number.hpp"
@@ -133,9 +137,47 @@ void cluster(const RecordLines& out, const RunSetFacts& facts) {
     out(line);
 }
 
+// shortest_decimal of the speeds in knots, kept for the few values a matrix
+// repeats over and over (one per speed tag); a slot holds the last value
+// that fell into it.
+class KnotsTexts {
+public:
+    std::string_view of(float knots) {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(knots);
+        // Fibonacci hashing: the top bits of the product depend on all of the
+        // value's, so 0.1, 0.2 and 0.4 (one mantissa) take different slots.
+        Slot& slot = slots_[(bits * 2654435769U) >> (32 - slot_bits)];
+        if (!slot.used || slot.bits != bits) {
+            slot.text = shortest_decimal(knots);
+            slot.bits = bits;
+            slot.used = true;
+        }
+        return slot.text;
+    }
+
+private:
+    struct Slot {
+        std::uint32_t bits = 0;
+        bool used = false;
+        std::string text;
+    };
+    static constexpr int slot_bits = 10;
+    static constexpr std::size_t slot_count = std::size_t{1} << slot_bits;
+    std::array<Slot, slot_count> slots_;
+};
+
 // One condition on one line; the reals are the fields of its DATASET record
 // in the case input file, rendered by the same template.
-void condition(std::string& line, std::string& fields, const PlannedCondition& c, bool follow_up) {
+struct ConditionFields {
+    NumberField speed = number_field(records::condition, 0);
+    NumberField heel = number_field(records::condition, 1);
+    NumberField yaw = number_field(records::condition, 2);
+    NumberField dkeel = number_field(records::condition, 3);
+    NumberField drudr = number_field(records::condition, 4);
+};
+
+void condition(std::string& line, KnotsTexts& knots, const ConditionFields& fields, const PlannedCondition& c,
+               bool follow_up) {
     std::string_view name = c.name;
     std::string_view continues;
     if (const std::size_t blank = name.find(' '); follow_up && blank != std::string_view::npos) {
@@ -151,17 +193,18 @@ void condition(std::string& line, std::string& fields, const PlannedCondition& c
         line += "null";
     }
     line += ", \"knots\": ";
-    json::append_field_number(line, shortest_decimal(c.knots));
+    json::append_field_number(line, knots.of(c.knots));
 
-    fields.clear();
-    render_records(fields, records::condition, {c.speed, c.heel, c.yaw, c.dkeel, c.drudr});
-    static constexpr std::array<const char*, 5> names{"speed", "heel", "yaw", "dkeel", "drudr"};
-    constexpr std::size_t width = 10;
-    for (std::size_t k = 0; k < names.size(); ++k) {
-        line += ", \"";
-        line += names[k];
-        line += "\": ";
-        json::append_field_number(line, std::string_view(fields).substr(k * width, width));
+    const std::array<std::tuple<const char*, const NumberField&, float>, 5> values{{{", \"speed\": ", fields.speed, c.speed},
+                                                                                     {", \"heel\": ", fields.heel, c.heel},
+                                                                                     {", \"yaw\": ", fields.yaw, c.yaw},
+                                                                                     {", \"dkeel\": ", fields.dkeel, c.dkeel},
+                                                                                     {", \"drudr\": ", fields.drudr, c.drudr}}};
+    char field[max_field_width];
+    for (const auto& [key, number, value] : values) {
+        line += key;
+        const std::int32_t width = render_number(field, number, value);
+        json::append_field_number(line, std::string_view(field, static_cast<std::size_t>(width)));
     }
     line += '}';
 }
@@ -174,7 +217,8 @@ void runs(const RecordLines& out, const RunSetFacts& facts) {
     }
     out("  \"runs\": [");
     std::string line;
-    std::string fields;
+    auto knots = std::make_unique<KnotsTexts>();
+    const ConditionFields fields;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const PlannedRun& run = runs[i];
         line = "    {\"name\": ";
@@ -193,7 +237,7 @@ void runs(const RecordLines& out, const RunSetFacts& facts) {
         out(line);
         for (std::size_t j = 0; j < run.conditions.size(); ++j) {
             line = "      ";
-            condition(line, fields, run.conditions[j], run.follow_up());
+            condition(line, *knots, fields, run.conditions[j], run.follow_up());
             if (j + 1 < run.conditions.size()) line += ',';
             out(line);
         }
