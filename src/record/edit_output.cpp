@@ -77,39 +77,52 @@ namespace {
 constexpr std::uint64_t powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
 // The F field of a value whose magnitude rounds to scaled x 10^-decimals.
+// The field is made right-aligned at the end of a buffer of blanks, from
+// its last digit back: the decimals, the point, the whole part ("0" when it
+// is zero, given up when that alone keeps the field from fitting), the sign.
 void fixed_from_scaled(char* out, std::int32_t width, std::int32_t decimals, bool negative,
                        std::uint64_t scaled) {
-    // The text is built from its last character back: the decimals, the
-    // point, then the whole part ("0" when it is zero). Fields that fit ten
-    // columns stay below 2^32 and take 32-bit divisions.
-    char text[32];
-    char* const end = text + sizeof text;
+    constexpr std::int32_t room = 32;  // 19 digits of a 64-bit number, the point and the sign fit
+    char buffer[room];
+    std::memset(buffer, ' ', sizeof buffer);
+    char* const end = buffer + room;
     char* p = end;
+    auto digits = [&](auto rest) {
+        for (std::int32_t k = 0; k < decimals; ++k, rest /= 10) *--p = static_cast<char>('0' + rest % 10);
+        *--p = '.';
+        for (; rest != 0; rest /= 10) *--p = static_cast<char>('0' + rest % 10);
+    };
+    // Fields up to ten columns stay below 2^32: 32-bit divisions.
     if (scaled <= 0xffffffffU) {
-        auto rest = static_cast<std::uint32_t>(scaled);
-        for (std::int32_t k = 0; k < decimals; ++k, rest /= 10) *--p = static_cast<char>('0' + rest % 10);
-        *--p = '.';
-        do {
-            *--p = static_cast<char>('0' + rest % 10);
-            rest /= 10;
-        } while (rest != 0);
+        digits(static_cast<std::uint32_t>(scaled));
     } else {
-        std::uint64_t rest = scaled;
-        for (std::int32_t k = 0; k < decimals; ++k, rest /= 10) *--p = static_cast<char>('0' + rest % 10);
-        *--p = '.';
-        do {
-            *--p = static_cast<char>('0' + rest % 10);
-            rest /= 10;
-        } while (rest != 0);
+        digits(scaled);
     }
-    const auto len = static_cast<std::int32_t>(end - p);
-    // A whole part of 0 counts no digit.
-    const std::int32_t int_digits = p[0] == '0' && p[1] == '.' ? 0 : len - decimals - 1;
+    const auto int_digits = static_cast<std::int32_t>(end - p) - decimals - 1;
     if (int_digits > width - decimals - 1) {
         fill_asterisks(out, width);
         return;
     }
-    place(out, width, negative && scaled != 0, p, len);
+    // A leading "0." gives up its 0 when that makes the field fit.
+    const bool minus = negative && scaled != 0;
+    bool zero = int_digits == 0;
+    auto len = static_cast<std::int32_t>(end - p) + (zero ? 1 : 0) + (minus ? 1 : 0);
+    if (len > width && zero) {
+        zero = false;
+        --len;
+    }
+    if (len > width) {
+        fill_asterisks(out, width);
+        return;
+    }
+    if (zero) *--p = '0';
+    if (minus) *--p = '-';
+    if (width <= room) {
+        std::memcpy(out, end - width, static_cast<std::size_t>(width));  // the blanks before p included
+        return;
+    }
+    std::memset(out, ' ', static_cast<std::size_t>(width - len));
+    std::memcpy(out + (width - len), p, static_cast<std::size_t>(len));
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ double power_of_ten(std::int32_t n) {
 }
 
 bool random_values(const Field& f, std::uint64_t count, std::uint64_t seed) {
-    const float top = std::bit_cast<float>(first_overflow(f));
+    const float top = std::min(std::bit_cast<float>(first_overflow(f)), std::numeric_limits<float>::max());
     in_parallel(count, [&](std::uint64_t first, std::uint64_t last) {
         std::mt19937_64 rng(seed + first);
         std::uniform_real_distribution<float> within(-top, top);
