@@ -48,17 +48,15 @@ Item::Kind item_kind_for(EditKind kind) {
     }
 }
 
-// Renders one data item at column `pos` (0-based) of the record that starts
-// at out[start]; returns the column after the field. `index` is the
-// descriptor's place in the template.
-std::size_t emit(std::string& out, std::size_t start, std::size_t pos, int index,
-                 const Descriptor& d, std::int32_t scale, const Item& item) {
+// The columns item takes in a field of descriptor d.
+std::size_t field_width(const Descriptor& d, const Item& item) {
+    return d.kind == EditKind::text && d.width == 0 ? item.text.size() : static_cast<std::size_t>(d.width);
+}
+
+// Renders one data item into its field, `width` columns at `field`;
+// `index` is the descriptor's place in the template.
+void edit(char* field, std::size_t width, int index, const Descriptor& d, std::int32_t scale, const Item& item) {
     if (!d.takes_item() || item.kind != item_kind_for(d.kind)) mismatch(index, d, item);
-    std::size_t width = d.kind == EditKind::text && d.width == 0
-                            ? item.text.size()
-                            : static_cast<std::size_t>(d.width);
-    if (out.size() < start + pos + width) out.resize(start + pos + width, ' ');
-    char* field = out.data() + start + pos;
     switch (d.kind) {
     case EditKind::integer:
         edit_integer(field, d.width, d.digits, item.integer);
@@ -80,45 +78,55 @@ std::size_t emit(std::string& out, std::size_t start, std::size_t pos, int index
     case EditKind::scale:
         break;
     }
-    return pos + width;
 }
 
 }  // namespace
 
 void render_records(std::string& out, const RecordTemplate& tmpl, std::span<const Item> items) {
-    std::size_t start = out.size();
-    std::size_t pos = 0;   // current column, 0-based
-    std::size_t end = 0;   // column after the last data field of the record
-    std::int32_t scale = 0;
-    int next = 0;
-    for (const Item& item : items) {
-        while (true) {
-            if (next == tmpl.size()) {
-                // Template exhausted with items left: a new record begins.
-                out.resize(start + end);
-                out.push_back('\n');
-                start = out.size();
-                pos = end = 0;
-                next = 0;
+    std::size_t next_item = 0;
+    std::int32_t scale = 0;  // a kP factor holds on into the following records
+    while (true) {
+        // The columns this record takes, so that it is made room for once.
+        std::size_t columns = 0;
+        std::size_t last_item = next_item;
+        for (int k = 0; k < tmpl.size() && last_item < items.size(); ++k) {
+            const Descriptor& d = tmpl[k];
+            if (d.kind == EditKind::skip) {
+                columns += static_cast<std::size_t>(d.width);
+            } else if (d.takes_item()) {
+                columns += field_width(d, items[last_item++]);
             }
-            const int index = next++;
-            const Descriptor& d = tmpl[index];
+        }
+        const std::size_t start = out.size();
+        out.resize(start + columns, ' ');
+
+        std::size_t pos = 0;  // current column, 0-based
+        std::size_t end = 0;  // column after the last data field of the record
+        int k = 0;
+        for (; next_item < last_item; ++k) {
+            const Descriptor& d = tmpl[k];
             if (d.kind == EditKind::skip) {
                 pos += static_cast<std::size_t>(d.width);
             } else if (d.kind == EditKind::scale) {
                 scale = d.width;
             } else {
-                std::size_t after = emit(out, start, pos, index, d, scale, item);
+                const Item& item = items[next_item++];
+                const std::size_t width = field_width(d, item);
+                edit(out.data() + start + pos, width, k, d, scale, item);
+                pos += width;
                 // An empty text writes no column, so the record does not
                 // grow by the blanks an Aw field would skip before it.
-                if (item.kind != Item::Kind::text || !item.text.empty()) end = after;
-                pos = after;
-                break;
+                if (item.kind != Item::Kind::text || !item.text.empty()) end = pos;
             }
         }
+        out.resize(start + end);
+        out.push_back('\n');
+        if (next_item == items.size()) return;
+        // Items remain at the template's end: a new record begins, after
+        // the scale factors that close this one.
+        for (; k < tmpl.size(); ++k)
+            if (tmpl[k].kind == EditKind::scale) scale = tmpl[k].width;
     }
-    out.resize(start + end);
-    out.push_back('\n');
 }
 
 namespace {
@@ -141,8 +149,8 @@ int descriptor_of_item(const RecordTemplate& tmpl, int index, std::int32_t& scal
 std::string render_item(const RecordTemplate& tmpl, int index, const Item& item) {
     std::int32_t scale = 0;
     const int k = descriptor_of_item(tmpl, index, scale);
-    std::string field;
-    emit(field, 0, 0, k, tmpl[k], scale, item);
+    std::string field(field_width(tmpl[k], item), ' ');
+    edit(field.data(), field.size(), k, tmpl[k], scale, item);
     return field;
 }
 
