@@ -76,6 +76,11 @@ namespace {
 
 constexpr std::uint64_t powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // The F field of a value whose magnitude rounds to scaled x 10^-decimals.
 // The field is made right-aligned at the end of a buffer of blanks, from
 // its last digit back: the decimals, the point, the whole part ("0" when it
@@ -87,10 +92,23 @@ void fixed_from_scaled(char* out, std::int32_t width, std::int32_t decimals, boo
     std::memset(buffer, ' ', sizeof buffer);
     char* const end = buffer + room;
     char* p = end;
+    // Two digits at a time where they come in pairs.
     auto digits = [&](auto rest) {
-        for (std::int32_t k = 0; k < decimals; ++k, rest /= 10) *--p = static_cast<char>('0' + rest % 10);
+        std::int32_t k = 0;
+        for (; k + 2 <= decimals; k += 2, rest /= 100) {
+            p -= 2;
+            std::memcpy(p, digit_pairs + 2 * (rest % 100), 2);
+        }
+        if (k < decimals) {
+            *--p = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        }
         *--p = '.';
-        for (; rest != 0; rest /= 10) *--p = static_cast<char>('0' + rest % 10);
+        for (; rest >= 10; rest /= 100) {
+            p -= 2;
+            std::memcpy(p, digit_pairs + 2 * (rest % 100), 2);
+        }
+        if (rest != 0) *--p = static_cast<char>('0' + rest);
     };
     // Fields up to ten columns stay below 2^32: 32-bit divisions.
     if (scaled <= 0xffffffffU) {

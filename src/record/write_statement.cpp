@@ -160,7 +160,13 @@ NumberField number_field(const RecordTemplate& tmpl, int index) {
     const Descriptor& d = tmpl[k];
     if (d.kind == EditKind::text)
         throw InternalError("record template: descriptor " + std::to_string(k + 1) + " is A, not a number's");
-    return {d, scale};
+    NumberField field{d, scale};
+    const std::int32_t whole_digits = d.width - d.digits - 3;
+    if (d.kind == EditKind::fixed && whole_digits >= 0 && whole_digits <= 10) {
+        field.always_fits = 1.0f;  // powers of ten to 10^10 are exact floats
+        for (std::int32_t n = 0; n < whole_digits; ++n) field.always_fits *= 10.0f;
+    }
+    return field;
 }
 
 std::int32_t render_number(char* out, const NumberField& field, const Item& item) {
@@ -183,6 +189,8 @@ std::int32_t render_number(char* out, const NumberField& field, const Item& item
 }
 
 bool number_fits(const NumberField& field, const Item& item) {
+    if (item.kind == Item::Kind::real && item.real < field.always_fits && -item.real < field.always_fits)
+        return true;
     // A numeric field holds an asterisk only when it is all asterisks.
     char out[max_field_width];
     render_number(out, field, item);

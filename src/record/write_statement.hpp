@@ -48,6 +48,9 @@ std::string render_item(const RecordTemplate& tmpl, int index, const Item& item)
 struct NumberField {
     Descriptor descriptor;
     std::int32_t scale = 0;  // the kP factor in force there
+    // An F field shows every value of smaller magnitude (0: none known):
+    // 10^(w - d - 3) leaves a column for the sign and one for a carry.
+    float always_fits = 0.0f;
 };
 NumberField number_field(const RecordTemplate& tmpl, int index);
 
