@@ -166,6 +166,104 @@ INSTANTIATE_TEST_SUITE_P(
         RealRow{"(1pe10.4e1)", quiet_nan, "**********|"}),
     real_row_name);
 
+// Fw.d through both paths, called directly: edit_fixed (the integer path
+// where it decides) and edit_fixed_exact (the exact digits always) must each
+// give the field. The rows sit where the integer path could go wrong: exact
+// ties, carries into one more digit, the limits where it hands over to the
+// exact digits (2^39, 8 decimals) and the shifts of the smallest values.
+struct FixedRow {
+    std::int32_t width;
+    std::int32_t decimals;
+    float value;  // the comment gives the exact stored value where it decides
+    const char* field;
+};
+
+class FixedPaths : public ::testing::TestWithParam<FixedRow> {};
+
+TEST_P(FixedPaths, BothPathsGiveTheField) {
+    const FixedRow& row = GetParam();
+    char fast[max_field_width];
+    char exact[max_field_width];
+    edit_fixed(fast, row.width, row.decimals, row.value);
+    edit_fixed_exact(exact, row.width, row.decimals, row.value);
+    const auto width = static_cast<std::size_t>(row.width);
+    const std::string where = "f" + std::to_string(row.width) + "." + std::to_string(row.decimals) +
+                              " of bits " + std::to_string(std::bit_cast<std::uint32_t>(row.value));
+    EXPECT_EQ(std::string(fast, width) + "|", row.field) << "edit_fixed, " << where;
+    EXPECT_EQ(std::string(exact, width) + "|", row.field) << "edit_fixed_exact, " << where;
+}
+
+constexpr float from_bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+
+std::string fixed_row_name(const ::testing::TestParamInfo<FixedRow>& info) {
+    return testing::row_name(info.index, "f" + std::to_string(info.param.width) + "_" +
+                                             std::to_string(info.param.decimals) + "_of_" +
+                                             testing::value_name(info.param.value));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FixedPaths,
+    ::testing::Values(
+        // Exact ties go up, away from zero for negatives.
+        FixedRow{10, 2, 0.125f, "      0.13|"},
+        FixedRow{10, 1, 0.25f, "       0.3|"},
+        FixedRow{6, 0, 2.5f, "    3.|"},
+        FixedRow{6, 0, -2.5f, "   -3.|"},
+        FixedRow{10, 2, -0.125f, "     -0.13|"},
+        FixedRow{12, 7, 0.00390625f, "   0.0039063|"},   // 1/256: a tie at the 7th decimal
+        // Just below a tie: -0.004999999888241291046142578125, rounds to 0.
+        FixedRow{10, 2, -0.005f, "      0.00|"},
+        // Negatives that round to zero, and -0, show no sign.
+        FixedRow{10, 5, -0.000004f, "   0.00000|"},       // -0.0000039999999899...
+        FixedRow{10, 5, -0.0f, "   0.00000|"},
+        // Fits, or does not: the float nearest 9999.999 is 9999.9990234375,
+        // the one nearest 9999.99999 is 10000 itself.
+        FixedRow{10, 5, 9999.999f, "9999.99902|"},
+        FixedRow{10, 5, 9999.99999f, "**********|"},
+        // A carry that makes one more digit: -999.9998779296875 at 3
+        // decimals is -1000.000, nine columns.
+        FixedRow{8, 3, -999.9999f, "********|"},
+        FixedRow{9, 3, -999.9999f, "-1000.000|"},
+        FixedRow{7, 1, 99999.9453125f, "99999.9|"},        // exact
+        FixedRow{7, 1, 99999.9921875f, "*******|"},        // exact; 100000.0
+        FixedRow{8, 1, 99999.9921875f, "100000.0|"},
+        // The integer path ends at 2^39: the float below it (2^39 - 2^15)
+        // is its last, 2^39 takes the exact digits. At 7 decimals they
+        // fill twenty columns.
+        FixedRow{20, 1, from_bits(0x52ffffffU), "      549755781120.0|"},
+        FixedRow{20, 1, from_bits(0x53000000U), "      549755813888.0|"},
+        FixedRow{20, 7, from_bits(0x52ffffffU), "549755781120.0000000|"},
+        FixedRow{20, 7, from_bits(0x53000000U), "549755813888.0000000|"},
+        // (2^24 - 1) x 2^17: its mantissa x 10^7 x 2^17 would not fit 64 bits.
+        FixedRow{22, 7, from_bits(0x53ffffffU), " 2199023124480.0000000|"},
+        // 7 decimals take the integer path, 8 the exact digits. 1/512 =
+        // 0.001953125 is a tie at the 8th decimal.
+        FixedRow{12, 7, 1.0f / 3.0f, "   0.3333333|"},  // 0.3333333432674407958984375
+        FixedRow{12, 8, 1.0f / 3.0f, "  0.33333334|"},
+        FixedRow{12, 7, 0.001953125f, "   0.0019531|"},
+        FixedRow{12, 8, 0.001953125f, "  0.00195313|"},
+        FixedRow{12, 9, 0.001953125f, " 0.001953125|"},
+        // 0.1252972185611724|853515625 is 0.1252972185611725 at 16 digits,
+        // a tie at 15 decimals that goes up; the exact value alone would
+        // round down to ...172.
+        FixedRow{20, 15, from_bits(0x3e004deaU), "   0.125297218561173|"},
+        // Small values: 2^-20 = 0.00000095367431640625 (a right shift of
+        // 43), 5e-8 stored as 0.0000000500000005843... (just above the tie),
+        // 1e-30 (a shift of 64 or more), the smallest and largest
+        // subnormals.
+        FixedRow{10, 7, 0.00000095367431640625f, " 0.0000010|"},
+        FixedRow{10, 7, 5e-8f, " 0.0000001|"},
+        FixedRow{10, 5, 1e-30f, "   0.00000|"},
+        FixedRow{10, 5, from_bits(0x00000001U), "   0.00000|"},
+        FixedRow{10, 6, from_bits(0x00000001U), "  0.000000|"},
+        FixedRow{10, 5, from_bits(0x807fffffU), "   0.00000|"},  // negative: no sign
+        FixedRow{10, 6, from_bits(0x007fffffU), "  0.000000|"},
+        // No number: asterisks at any decimals.
+        FixedRow{20, 1, infinity, "********************|"},
+        FixedRow{10, 7, -infinity, "**********|"},
+        FixedRow{10, 8, quiet_nan, "**********|"}),
+    fixed_row_name);
+
 // The widest fields a template may ask for, whose texts are longer than any
 // field the program writes: each must come out whole and exactly as wide.
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
