@@ -71,22 +71,29 @@ bool is_utf8(std::string_view bytes) {
 void append_string(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
-    for (char c : text) {
-        const auto b = static_cast<unsigned char>(c);
+    while (!text.empty()) {
+        // The characters that go as they are, in one piece.
+        std::size_t plain = 0;
+        while (plain < text.size() && static_cast<unsigned char>(text[plain]) >= 0x20 && text[plain] != '"' &&
+               text[plain] != '\\')
+            ++plain;
+        out.append(text.data(), plain);
+        text.remove_prefix(plain);
+        if (text.empty()) break;
+        const char c = text.front();
+        text.remove_prefix(1);
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
-        default:
-            if (b < 0x20) {
-                out += "\\u00";
-                out += hex[b >> 4];
-                out += hex[b & 0xF];
-            } else {
-                out += c;
-            }
+        default: {
+            const auto b = static_cast<unsigned char>(c);
+            out += "\\u00";
+            out += hex[b >> 4];
+            out += hex[b & 0xF];
+        }
         }
     }
     out += '"';
