@@ -4,6 +4,7 @@
 #include <string>
 
 #include "record/edit_output.hpp"
+#include "record/fixed_field_memo.hpp"
 #include "base/failure.hpp"
 
 namespace casegen {
@@ -62,7 +63,7 @@ void edit(char* field, std::size_t width, int index, const Descriptor& d, std::i
         edit_integer(field, d.width, d.digits, item.integer);
         break;
     case EditKind::fixed:
-        edit_fixed(field, d.width, d.digits, item.real);
+        edit_fixed_remembered(field, d.width, d.digits, item.real);
         break;
     case EditKind::exponent:
         edit_exponent(field, d.width, d.digits, d.exp_digits, scale, item.real);
@@ -178,7 +179,7 @@ std::int32_t render_number(char* out, const NumberField& field, const Item& item
         return d.width;
     case EditKind::fixed:
         if (item.kind != Item::Kind::real) break;
-        edit_fixed(out, d.width, d.digits, item.real);
+        edit_fixed_remembered(out, d.width, d.digits, item.real);
         return d.width;
     default:
         if (item.kind != Item::Kind::real) break;

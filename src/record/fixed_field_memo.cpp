@@ -1,0 +1,53 @@
+#include "record/fixed_field_memo.hpp"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "record/edit_output.hpp"
+
+namespace casegen {
+
+namespace {
+
+constexpr std::int32_t widest_kept = 16;
+constexpr int slot_bits = 12;
+
+struct Slot {
+    std::uint32_t bits = 0;
+    std::int32_t width = 0;  // 0: empty
+    std::int32_t decimals = 0;
+    char field[widest_kept] = {};
+};
+
+// One table per thread: the writers run on one, the tests' sweeps on several.
+thread_local std::array<Slot, std::size_t{1} << slot_bits> slots;
+
+}  // namespace
+
+void edit_fixed_remembered(char* out, std::int32_t width, std::int32_t decimals, float value) {
+    if (width > widest_kept || width < 1) {
+        edit_fixed(out, width, decimals, value);
+        return;
+    }
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    // Fibonacci hashing of value and field: the top bits of the product
+    // depend on all of theirs.
+    const std::uint32_t key = bits ^ static_cast<std::uint32_t>(width << 8 | decimals) * 0x9e3779b9U;
+    Slot& slot = slots[(key * 2654435769U) >> (32 - slot_bits)];
+    if (slot.bits != bits || slot.width != width || slot.decimals != decimals) {
+        edit_fixed(slot.field, width, decimals, value);
+        slot.bits = bits;
+        slot.width = width;
+        slot.decimals = decimals;
+    }
+    if (width >= 8) {
+        // Two fixed-size copies that overlap where the width is below 16.
+        std::memcpy(out, slot.field, 8);
+        std::memcpy(out + width - 8, slot.field + width - 8, 8);
+    } else {
+        std::memcpy(out, slot.field, static_cast<std::size_t>(width));
+    }
+}
+
+}  // namespace casegen

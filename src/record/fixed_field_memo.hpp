@@ -1,0 +1,16 @@
+// F fields made before. A field's characters follow from its value, width
+// and decimals alone, and a study writes few distinct values many times
+// over (its heels, angles and grid of speeds, in the case input files and
+// again in the run set record), so the writers keep the last field made in
+// each of a few thousand slots and copy it when the same value comes again.
+#pragma once
+
+#include <cstdint>
+
+namespace casegen {
+
+// What edit_fixed writes, taken from the slot of (value, width, decimals)
+// when that slot holds it. Fields wider than 16 columns are made each time.
+void edit_fixed_remembered(char* out, std::int32_t width, std::int32_t decimals, float value);
+
+}  // namespace casegen
