@@ -26,15 +26,15 @@ void outclt(const PlannedRun& run) {
     std::string_view name = field_text(run.name);
     OutputFile file(std::string(name) + ".clt",
                     "writing the collection control file of run " + printable(name, 255));
-    file.write(text_record, {"collected sink/trim/force/moment results filename (.fm)"});
-    file.write(text_record, {name});
-    file.write(text_record, {"directory where individual .fm files reside"});
-    file.write(text_record, {field_text(run.dataset_directory)});
-    file.write(text_record, {"iteration of interest (0 for last)"});
-    file.write(text_record, {"0"});
-    file.write(text_record, {"individual .fm filenames"});
+    file.write_line("collected sink/trim/force/moment results filename (.fm)");
+    file.write_line(name);
+    file.write_line("directory where individual .fm files reside");
+    file.write_line(field_text(run.dataset_directory));
+    file.write_line("iteration of interest (0 for last)");
+    file.write_line("0");
+    file.write_line("individual .fm filenames");
     const std::size_t listed = std::min<std::size_t>(run.conditions.size(), max_conditions);
-    for (std::size_t j = 0; j < listed; ++j) file.write(text_record, {first_word(field_text(run.conditions[j].name))});
+    for (std::size_t j = 0; j < listed; ++j) file.write_line(first_word(field_text(run.conditions[j].name)));
     file.close();
 }
 

@@ -421,7 +421,7 @@ void write_slurm_script(const RunPlan& plan, const SlurmSettings& settings) {
     std::string_view rest = text;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
-        file.write(text_record, {rest.substr(0, end)});
+        file.write_line(rest.substr(0, end));
         rest.remove_prefix(end + 1);
     }
     file.close();

@@ -25,23 +25,23 @@ void iteration_and_dataset(OutputFile& file, const Store& store) {
     const RConst& r = store.rconst;
     const CConst& c = store.cconst;
 
-    file.write(text_record, {"ITERATION INPUT DATA FOR NONLINEAR VELKOR"});
-    file.write(text_record, {"iterates  iforce    tolyfs    omegay    tolsnk    omegas    toltrm    omegat"});
+    file.write_line("ITERATION INPUT DATA FOR NONLINEAR VELKOR");
+    file.write_line("iterates  iforce    tolyfs    omegay    tolsnk    omegas    toltrm    omegat");
     const bool follow_up = is_follow_up(store.iconst);
     for (const Stage& s : follow_up ? std::span<const Stage>(follow_up_schedule) : std::span<const Stage>(base_schedule)) {
         file.write("(2i8,6f10.6)", {s.iterates, s.iforce, r.tolyfs, s.omega, r.tolsnk, s.omega, r.toltrm, s.omega});
     }
 
-    file.write(text_record, {"DATASET   INPUT DATA FOR NONLINEAR VELKOR"});
-    file.write(text_record, {"quorin dataset directory"});
-    file.write(text_record, {c.datdir.trimmed()});
-    file.write(text_record, {"quorin restart directory"});
+    file.write_line("DATASET   INPUT DATA FOR NONLINEAR VELKOR");
+    file.write_line("quorin dataset directory");
+    file.write_line(c.datdir.trimmed());
+    file.write_line("quorin restart directory");
     const std::string restart = restart_record(c);
-    file.write(text_record, {std::string_view(restart)});
-    file.write(text_record, {"quorin dataset filename and quorin restart filename and .."});
-    file.write(text_record, {"     speed      heel       yaw     dkeel     drudr      sink      trim"});
+    file.write_line(std::string_view(restart));
+    file.write_line("quorin dataset filename and quorin restart filename and ..");
+    file.write_line("     speed      heel       yaw     dkeel     drudr      sink      trim");
     for (std::int32_t j = 1; j <= listed_conditions(store); ++j) {
-        file.write(text_record, {c.cndnam(j).trimmed()});
+        file.write_line(c.cndnam(j).trimmed());
         file.write(records::condition, {r.speed(j), r.heel(j), r.yaw(j), r.dkeel(j), r.drudr(j), r.sink(j), r.trim(j)});
     }
 }

@@ -37,28 +37,28 @@ void network(OutputFile& file, const Store& store) {
     // Follow-up runs continue from a base run's result: no component integers.
     auto component = [&i](std::int32_t value) { return is_follow_up(i) ? 0 : value; };
 
-    file.write(text_record, {"NETWORK   INPUT DATA FOR NONLINEAR VELKOR"});
-    file.write(text_record, {"network database directory"});
-    file.write(text_record, {c.netdir.trimmed()});
-    file.write(text_record, {"network database filename and .."});
-    file.write(text_record, {"comp       imax jmax  (auxilliary inputs)"});
+    file.write_line("NETWORK   INPUT DATA FOR NONLINEAR VELKOR");
+    file.write_line("network database directory");
+    file.write_line(c.netdir.trimmed());
+    file.write_line("network database filename and ..");
+    file.write_line("comp       imax jmax  (auxilliary inputs)");
 
     if (present.lhull) {
-        file.write(text_record, {c.nethl.trimmed()});
+        file.write_line(c.nethl.trimmed());
         file.write(records::hull_component, {"hull", component(i.icmphl), i.imaxhl, i.jmaxhl, r.hlaux1,
                                                       r.hlaux2, 0.625f, 0.625f, 1.1f, 1.1f});
     }
     if (present.lkeel) {
-        file.write(text_record, {c.netkl.trimmed()});
+        file.write_line(c.netkl.trimmed());
         write_three_aux(file, "keel", component(i.icmpkl), i.imaxkl, i.jmaxkl, r.klaux1, r.klaux2, r.klaux3);
     }
     if (present.lbulb) {
-        file.write(text_record, {c.netbl.trimmed()});
+        file.write_line(c.netbl.trimmed());
         file.write(records::bulb_component, {"bulb", component(i.icmpbl), i.ibulb1, i.ibulb2, i.ibulb3, i.ibulb4,
                                       i.ibulb5});
     }
     if (present.lfrud) {
-        file.write(text_record, {c.netfr.trimmed()});
+        file.write_line(c.netfr.trimmed());
         std::int32_t icmp = component(i.icmpfr);
         if (magnitude_given(r.fraux4)) {
             file.write(records::component_four_aux,
@@ -68,15 +68,15 @@ void network(OutputFile& file, const Store& store) {
         }
     }
     if (present.lrudr) {
-        file.write(text_record, {c.netrd.trimmed()});
+        file.write_line(c.netrd.trimmed());
         write_three_aux(file, "rudr", component(i.icmprd), i.imaxrd, i.jmaxrd, r.rdaux1, r.rdaux2, r.rdaux3);
     }
     if (present.lwing) {
-        file.write(text_record, {c.netwg.trimmed()});
+        file.write_line(c.netwg.trimmed());
         file.write(records::component_sizes, {"wing", component(i.icmpwg), i.imaxwg, i.jmaxwg});
     }
     if (present.lsurf) {
-        file.write(text_record, {c.netfs.trimmed()});
+        file.write_line(c.netfs.trimmed());
         file.write(records::component_sizes, {"surf", 0, i.imaxfs, i.jmaxfs});
     }
 }

@@ -18,11 +18,11 @@ void weights_and_stripping(OutputFile& file, const Store& store) {
     const RConst& r = store.rconst;
     const LConst& present = store.lconst;
 
-    file.write(text_record, {"WEIGHTS   INPUT DATA"});
-    file.write(text_record, {" imwldsp imwlxcg imwlycg imwlzcg iswldsp iswlxcg iswlycg iswlzcg   icrew"});
+    file.write_line("WEIGHTS   INPUT DATA");
+    file.write_line(" imwldsp imwlxcg imwlycg imwlzcg iswldsp iswlxcg iswlycg iswlzcg   icrew");
     file.write("(9i8)", {i.imwldsp, i.imwlxcg, i.imwlycg, i.imwlzcg, i.iswldsp, i.iswlxcg, i.iswlycg,
                          i.iswlzcg, i.icrew});
-    file.write(text_record, {"comp            wght     xwght     ywght     zwght      xmin      xmax"});
+    file.write_line("comp            wght     xwght     ywght     zwght      xmin      xmax");
     // Only the crew has a range, and its xmin and xmax are its own xwght;
     // the other records end after zwght.
     const RecordTemplate& weight = records::weight;
@@ -32,8 +32,8 @@ void weights_and_stripping(OutputFile& file, const Store& store) {
     file.write(weight, {"sail", r.sail.wght, r.sail.xwght, r.sail.ywght, r.sail.zwght});
     file.write(weight, {"ball", r.ball.wght, r.ball.xwght, r.ball.ywght, r.ball.zwght});
 
-    file.write(text_record, {"STRIPPING INPUT DATA"});
-    file.write(text_record, {"comp        jcf  jff        cf        ff      tonc"});
+    file.write_line("STRIPPING INPUT DATA");
+    file.write_line("comp        jcf  jff        cf        ff      tonc");
     const struct {
         bool present;
         StrippingRow row;
