@@ -1,16 +1,9 @@
 #include "runset/run_set_record.hpp"
 
 #include <array>
-#include <bit>
-#include <cstdint>
-#include <cstring>
-#include <memory>
-#include <tuple>
 
-#include "outdat/record_templates.hpp"
-#include "plan/decimal_number.hpp"
+#include "runset/condition_json.hpp"
 #include "runset/json_text.hpp"
-#include "record/write_statement.hpp"
 
 namespace casegen {
 
@@ -137,78 +130,6 @@ void cluster(const RecordLines& out, const RunSetFacts& facts) {
     out(line);
 }
 
-// shortest_decimal of the speeds in knots, kept for the few values a matrix
-// repeats over and over (one per speed tag); a slot holds the last value
-// that fell into it.
-class KnotsTexts {
-public:
-    std::string_view of(float knots) {
-        const std::uint32_t bits = std::bit_cast<std::uint32_t>(knots);
-        // Fibonacci hashing: the top bits of the product depend on all of the
-        // value's, so 0.1, 0.2 and 0.4 (one mantissa) take different slots.
-        Slot& slot = slots_[(bits * 2654435769U) >> (32 - slot_bits)];
-        if (!slot.used || slot.bits != bits) {
-            slot.text = shortest_decimal(knots);
-            slot.bits = bits;
-            slot.used = true;
-        }
-        return slot.text;
-    }
-
-private:
-    struct Slot {
-        std::uint32_t bits = 0;
-        bool used = false;
-        std::string text;
-    };
-    static constexpr int slot_bits = 10;
-    static constexpr std::size_t slot_count = std::size_t{1} << slot_bits;
-    std::array<Slot, slot_count> slots_;
-};
-
-// One condition on one line; the reals are the fields of its DATASET record
-// in the case input file, rendered by the same template.
-struct ConditionFields {
-    NumberField speed = number_field(records::condition, 0);
-    NumberField heel = number_field(records::condition, 1);
-    NumberField yaw = number_field(records::condition, 2);
-    NumberField dkeel = number_field(records::condition, 3);
-    NumberField drudr = number_field(records::condition, 4);
-};
-
-void condition(std::string& line, KnotsTexts& knots, const ConditionFields& fields, const PlannedCondition& c,
-               bool follow_up) {
-    std::string_view name = c.name;
-    std::string_view continues;
-    if (const std::size_t blank = name.find(' '); follow_up && blank != std::string_view::npos) {
-        continues = name.substr(blank + 1);
-        name = name.substr(0, blank);
-    }
-    line += "{\"name\": ";
-    json::append_text(line, name);
-    line += ", \"continues\": ";
-    if (follow_up) {
-        json::append_text(line, continues);
-    } else {
-        line += "null";
-    }
-    line += ", \"knots\": ";
-    json::append_field_number(line, knots.of(c.knots));
-
-    const std::array<std::tuple<const char*, const NumberField&, float>, 5> values{{{", \"speed\": ", fields.speed, c.speed},
-                                                                                     {", \"heel\": ", fields.heel, c.heel},
-                                                                                     {", \"yaw\": ", fields.yaw, c.yaw},
-                                                                                     {", \"dkeel\": ", fields.dkeel, c.dkeel},
-                                                                                     {", \"drudr\": ", fields.drudr, c.drudr}}};
-    char field[max_field_width];
-    for (const auto& [key, number, value] : values) {
-        line += key;
-        const std::int32_t width = render_number(field, number, value);
-        json::append_field_number(line, std::string_view(field, static_cast<std::size_t>(width)));
-    }
-    line += '}';
-}
-
 void runs(const RecordLines& out, const RunSetFacts& facts) {
     const std::vector<PlannedRun>& runs = facts.plan->runs;
     if (runs.empty()) {
@@ -217,8 +138,7 @@ void runs(const RecordLines& out, const RunSetFacts& facts) {
     }
     out("  \"runs\": [");
     std::string line;
-    auto knots = std::make_unique<KnotsTexts>();
-    const ConditionFields fields;
+    ConditionJson conditions;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const PlannedRun& run = runs[i];
         line = "    {\"name\": ";
@@ -237,7 +157,7 @@ void runs(const RecordLines& out, const RunSetFacts& facts) {
         out(line);
         for (std::size_t j = 0; j < run.conditions.size(); ++j) {
             line = "      ";
-            condition(line, *knots, fields, run.conditions[j], run.follow_up());
+            conditions.append(line, run.conditions[j], run.follow_up());
             if (j + 1 < run.conditions.size()) line += ',';
             out(line);
         }

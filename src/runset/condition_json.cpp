@@ -1,0 +1,154 @@
+#include "runset/condition_json.hpp"
+
+#include <bit>
+#include <cstring>
+
+#include "outdat/record_templates.hpp"
+#include "plan/decimal_number.hpp"
+#include "record/fixed_field_memo.hpp"
+#include "runset/json_text.hpp"
+
+namespace casegen {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> field_keys{", \"speed\": ", ", \"heel\": ", ", \"yaw\": ",
+                                                      ", \"dkeel\": ", ", \"drudr\": "};
+
+std::array<float, 5> field_values(const PlannedCondition& c) { return {c.speed, c.heel, c.yaw, c.dkeel, c.drudr}; }
+
+// The name and the name it continues from: a follow-up's name holds both.
+std::pair<std::string_view, std::string_view> names_of(const PlannedCondition& c, bool follow_up) {
+    std::string_view name = c.name;
+    std::string_view continues;
+    if (const std::size_t blank = name.find(' '); follow_up && blank != std::string_view::npos) {
+        continues = name.substr(blank + 1);
+        name = name.substr(0, blank);
+    }
+    return {name, continues};
+}
+
+// Printable ASCII other than the quote and the backslash: a JSON string as it stands.
+bool is_plain(std::string_view text) {
+    for (const char c : text)
+        if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
+    return true;
+}
+
+class Buffer {
+public:
+    void put(std::string_view text) {
+        std::memcpy(p_, text.data(), text.size());
+        p_ += text.size();
+    }
+    void put(char c) { *p_++ = c; }
+
+    // An F field with decimals as a JSON number: its blanks dropped and the
+    // 0 of ".5" or "-.5" put back; false for a field of asterisks.
+    bool put_fixed(const NumberField& field, float value) {
+        char text[16];
+        const std::int32_t width = field.descriptor.width;
+        edit_fixed_remembered(text, width, field.descriptor.digits, value);
+        std::int32_t k = 0;
+        while (k < width && text[k] == ' ') ++k;
+        if (k == width || text[k] == '*') return false;
+        if (text[k] == '-') put(text[k++]);
+        if (text[k] == '.') put('0');
+        put(std::string_view(text + k, static_cast<std::size_t>(width - k)));
+        return true;
+    }
+
+    std::string_view text() const { return {data_, static_cast<std::size_t>(p_ - data_)}; }
+
+    // Room for the longest usual condition: names of up to 128 bytes,
+    // knots of up to 40, five fields of up to 16 and the keys.
+    static constexpr std::size_t longest_name = 128;
+    static constexpr std::size_t longest_knots = 40;
+
+private:
+    char data_[512];
+    char* p_ = data_;
+};
+
+}  // namespace
+
+ConditionJson::ConditionJson()
+    : knots_(std::make_unique<std::array<KnotsSlot, std::size_t{1} << knots_slot_bits>>()) {
+    usual_fields_ = true;
+    for (std::size_t k = 0; k < fields_.size(); ++k) {
+        fields_[k] = number_field(records::condition, static_cast<int>(k));
+        const Descriptor& d = fields_[k].descriptor;
+        usual_fields_ = usual_fields_ && d.kind == EditKind::fixed && d.width <= 16 && d.digits >= 1;
+    }
+}
+
+std::string_view ConditionJson::knots_json(float knots) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(knots);
+    // Fibonacci hashing: the top bits of the product depend on all of the
+    // value's, so 0.1, 0.2 and 0.4 (one mantissa) take different slots.
+    KnotsSlot& slot = (*knots_)[(bits * 2654435769U) >> (32 - knots_slot_bits)];
+    if (!slot.used || slot.bits != bits) {
+        slot.json.clear();
+        json::append_field_number(slot.json, shortest_decimal(knots));
+        slot.bits = bits;
+        slot.used = true;
+    }
+    return slot.json;
+}
+
+void ConditionJson::append(std::string& line, const PlannedCondition& c, bool follow_up) {
+    if (!append_usual(line, c, follow_up)) append_any(line, c, follow_up);
+}
+
+bool ConditionJson::append_usual(std::string& line, const PlannedCondition& c, bool follow_up) {
+    const auto [name, continues] = names_of(c, follow_up);
+    const std::string_view knots = knots_json(c.knots);
+    if (!usual_fields_ || name.size() + continues.size() > Buffer::longest_name ||
+        knots.size() > Buffer::longest_knots || !is_plain(name) || !is_plain(continues))
+        return false;
+    Buffer b;
+    b.put("{\"name\": \"");
+    b.put(name);
+    b.put("\", \"continues\": ");
+    if (follow_up) {
+        b.put('"');
+        b.put(continues);
+        b.put('"');
+    } else {
+        b.put("null");
+    }
+    b.put(", \"knots\": ");
+    b.put(knots);
+    const std::array<float, 5> values = field_values(c);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        b.put(field_keys[k]);
+        if (!b.put_fixed(fields_[k], values[k])) return false;
+    }
+    b.put('}');
+    line += b.text();
+    return true;
+}
+
+void ConditionJson::append_any(std::string& line, const PlannedCondition& c, bool follow_up) {
+    const auto [name, continues] = names_of(c, follow_up);
+    line += "{\"name\": ";
+    json::append_text(line, name);
+    line += ", \"continues\": ";
+    if (follow_up) {
+        json::append_text(line, continues);
+    } else {
+        line += "null";
+    }
+    line += ", \"knots\": ";
+    line += knots_json(c.knots);
+    const std::array<float, 5> values = field_values(c);
+    char field[max_field_width];
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        line += field_keys[k];
+        const std::int32_t width = render_number(field, fields_[k], values[k]);
+        json::append_field_number(line, std::string_view(field, static_cast<std::size_t>(width)));
+    }
+    line += '}';
+}
+
+}  // namespace casegen

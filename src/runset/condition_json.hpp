@@ -1,0 +1,50 @@
+// One condition of the run set record as a JSON object on one line: its
+// name, the name it continues from, its knots as the matrix gave them (the
+// shortest text that reads back to the same float), and its speed, heel,
+// yaw, dkeel and drudr as the fields of its DATASET record in the case input
+// file hold them, rendered by the same template.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "plan/run_plan.hpp"
+#include "record/write_statement.hpp"
+
+namespace casegen {
+
+class ConditionJson {
+public:
+    ConditionJson();
+
+    // Appends the object to `line`.
+    void append(std::string& line, const PlannedCondition& c, bool follow_up);
+
+private:
+    // The knots' JSON text, kept for the few values a matrix repeats over
+    // and over (one per speed tag); a slot holds the last value that fell
+    // into it.
+    std::string_view knots_json(float knots);
+
+    // The usual condition, built in one buffer and appended at once; false,
+    // with nothing appended, for anything else (a name that JSON escapes, a
+    // field of asterisks, a template other than the usual).
+    bool append_usual(std::string& line, const PlannedCondition& c, bool follow_up);
+    void append_any(std::string& line, const PlannedCondition& c, bool follow_up);
+
+    struct KnotsSlot {
+        std::uint32_t bits = 0;
+        bool used = false;
+        std::string json;
+    };
+    static constexpr int knots_slot_bits = 10;
+
+    std::array<NumberField, 5> fields_;  // speed, heel, yaw, dkeel, drudr
+    bool usual_fields_ = false;          // each an F field of 16 columns or fewer, with decimals
+    std::unique_ptr<std::array<KnotsSlot, std::size_t{1} << knots_slot_bits>> knots_;
+};
+
+}  // namespace casegen
