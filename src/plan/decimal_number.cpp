@@ -110,7 +110,42 @@ std::string decimal_text(const DecimalDigits& d) {
 
 }  // namespace
 
+namespace {
+
+// The common case of a matrix cell, at most 15 digits with or without a
+// point and no exponent, read in one pass: the same mantissa and power of
+// ten nearest_double divides, so the same float. False for anything else.
+bool read_short_decimal(std::string_view text, float& value) {
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (is_digit(c)) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+            ++digits;
+            if (point) ++decimals;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || digits > 15) return false;
+    double wide = static_cast<double>(mantissa);
+    if (decimals > 0) wide /= exact_powers_of_ten[decimals];
+    value = static_cast<float>(negative ? -wide : wide);
+    return true;
+}
+
+}  // namespace
+
 DecimalRead read_decimal(std::string_view text, float& value) {
+    if (read_short_decimal(text, value)) return DecimalRead::ok;
     const ScannedNumber scanned = scan(text);
     if (!scanned.valid) return DecimalRead::not_a_number;
     const double wide = nearest_double(scanned, text);
