@@ -105,6 +105,19 @@ void LineInput::advance(std::size_t n) {
 }
 
 std::size_t LineInput::take(char* out, std::size_t max) {
+    // The usual line, whose newline is already in the buffer: one copy. A
+    // carriage return before its first newline is an ordinary byte, unless
+    // it stands right before that newline and ends the line.
+    if (const void* found = std::memchr(buffer_.get() + begin_, '\n', end_ - begin_)) {
+        std::size_t line_end = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.get());
+        if (line_end > begin_ && buffer_[line_end - 1] == '\r') --line_end;
+        const std::size_t count = line_end - begin_;
+        if (count <= max) {
+            std::memcpy(out, buffer_.get() + begin_, count);
+            begin_ = line_end;
+            return count;
+        }
+    }
     std::size_t copied = 0;
     consume_while([&](char c) {
         if (copied == max) return false;

@@ -111,5 +111,36 @@ TEST(CarriageReturn, AtTheEndOfTheFirstInputBuffer) {
               (std::vector<std::string>{long_line.substr(0, 255), "x\ry"}));
 }
 
+// take() copies the rest of the line, up to its limit, whether the line's
+// newline is in the buffer already (one copy) or still to be read.
+TEST(CarriageReturn, InLinesTaken) {
+    struct Row {
+        const char* label;
+        std::string input;
+        std::size_t limit;
+        std::vector<std::string> taken;
+    } rows[] = {
+        {"LF", "ab\ncd\n", 10, {"ab", "cd"}},
+        {"CRLF", "ab\r\ncd\r\n", 10, {"ab", "cd"}},
+        {"CR inside", "a\rb\r\n\rc\n", 10, {"a\rb", "\rc"}},
+        {"CR last", "ab\r", 10, {"ab"}},
+        {"no newline at the end", "ab\ncd", 10, {"ab", "cd"}},
+        {"empty lines", "\n\r\n\n", 10, {"", "", ""}},
+        {"longer than the limit", "abcdef\r\ngh\n", 4, {"abcd", "gh"}},
+        {"just the limit", "abcd\r\n", 4, {"abcd"}},
+    };
+    for (const Row& row : rows) {
+        for (const bool whole : {true, false}) {
+            LineInput input = whole ? LineInput::from_text(row.input) : trickling(row.input);
+            std::vector<std::string> taken;
+            while (input.next_line()) {
+                char line[16];
+                taken.emplace_back(line, input.take(line, row.limit));
+            }
+            EXPECT_EQ(taken, row.taken) << row.label << (whole ? ", read whole" : ", read a byte at a time");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace casegen
