@@ -61,11 +61,16 @@ void plan_set_runs(RunPlan& plan, const CaseMatrix& m) {
             const std::string label = set_label(s);
             const std::string name = "r" + heel_text + label;
             PlannedRun set_run = run(name, RunKind::base, "../" + name.substr(0, 6), l);
+            set_run.conditions.reserve(static_cast<std::size_t>(storable(count)));
             for (std::int32_t j = 1; j <= storable(count); ++j) {
                 const float knots = m.speedm(j, s, g);
-                set_run.conditions.push_back(condition("r" + heel_text + speed_tag(knots) + label, knots,
-                                                   heel, m.yawm(j, s, g), m.dkeelm(j, s, g),
-                                                   m.drudrm(j, s, g)));
+                // r, heel tag, speed tag, set label: short enough to stay in the string.
+                std::string condition_name = "r";
+                condition_name += heel_text;
+                condition_name += speed_tag(knots);
+                condition_name += label;
+                set_run.conditions.push_back(condition(std::move(condition_name), knots, heel, m.yawm(j, s, g),
+                                                       m.dkeelm(j, s, g), m.drudrm(j, s, g)));
             }
             plan.runs.push_back(std::move(set_run));
             const std::size_t base_index = plan.runs.size() - 1;
