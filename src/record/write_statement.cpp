@@ -83,7 +83,41 @@ void edit(char* field, std::size_t width, int index, const Descriptor& d, std::i
 
 }  // namespace
 
+namespace {
+
+bool is_number_field(EditKind kind) {
+    return kind == EditKind::integer || kind == EditKind::fixed || kind == EditKind::exponent;
+}
+
+// The usual write statement, numbers into the template's first number
+// fields with nothing before or between them, as one record: the columns
+// are the fields' widths, made room for and filled in one pass. False, with
+// nothing written, for any other.
+bool render_numbers(std::string& out, const RecordTemplate& tmpl, std::span<const Item> items) {
+    if (items.empty() || items.size() > static_cast<std::size_t>(tmpl.size())) return false;
+    std::size_t columns = 0;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const Descriptor& d = tmpl[static_cast<int>(k)];
+        if (!is_number_field(d.kind)) return false;
+        columns += static_cast<std::size_t>(d.width);
+    }
+    const std::size_t start = out.size();
+    out.resize(start + columns + 1);
+    char* field = out.data() + start;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const int index = static_cast<int>(k);
+        const Descriptor& d = tmpl[index];
+        edit(field, static_cast<std::size_t>(d.width), index, d, 0, items[k]);
+        field += d.width;
+    }
+    *field = '\n';
+    return true;
+}
+
+}  // namespace
+
 void render_records(std::string& out, const RecordTemplate& tmpl, std::span<const Item> items) {
+    if (render_numbers(out, tmpl, items)) return;
     std::size_t next_item = 0;
     std::int32_t scale = 0;  // a kP factor holds on into the following records
     while (true) {
