@@ -35,6 +35,20 @@ bool is_plain(std::string_view text) {
     return true;
 }
 
+// The keys before the fields, each padded to 16 bytes so that it goes in
+// with one fixed-size copy.
+struct PaddedKey {
+    char text[16];
+    std::size_t size;
+};
+constexpr PaddedKey padded_keys[5] = {{", \"speed\": ", 11}, {", \"heel\": ", 10}, {", \"yaw\": ", 9},
+                                      {", \"dkeel\": ", 11}, {", \"drudr\": ", 11}};
+static_assert([] {
+    for (std::size_t k = 0; k < field_keys.size(); ++k)
+        if (std::string_view(padded_keys[k].text, padded_keys[k].size) != field_keys[k]) return false;
+    return true;
+}());
+
 class Buffer {
 public:
     void put(std::string_view text) {
@@ -42,11 +56,18 @@ public:
         p_ += text.size();
     }
     void put(char c) { *p_++ = c; }
+    // Sixteen bytes copied, `size` of them kept: the buffer has room past its
+    // contents for the rest.
+    void put16(const char* text, std::size_t size) {
+        std::memcpy(p_, text, 16);
+        p_ += size;
+    }
+    void put_key(std::size_t k) { put16(padded_keys[k].text, padded_keys[k].size); }
 
     // An F field with decimals as a JSON number: its blanks dropped and the
     // 0 of ".5" or "-.5" put back; false for a field of asterisks.
     bool put_fixed(const NumberField& field, float value) {
-        char text[16];
+        char text[32];
         const std::int32_t width = field.descriptor.width;
         edit_fixed_remembered(text, width, field.descriptor.digits, value);
         std::int32_t k = 0;
@@ -54,7 +75,7 @@ public:
         if (k == width || text[k] == '*') return false;
         if (text[k] == '-') put(text[k++]);
         if (text[k] == '.') put('0');
-        put(std::string_view(text + k, static_cast<std::size_t>(width - k)));
+        put16(text + k, static_cast<std::size_t>(width - k));
         return true;
     }
 
@@ -66,7 +87,7 @@ public:
     static constexpr std::size_t longest_knots = 40;
 
 private:
-    char data_[512];
+    char data_[512 + 16];
     char* p_ = data_;
 };
 
@@ -121,7 +142,7 @@ bool ConditionJson::append_usual(std::string& line, const PlannedCondition& c, b
     b.put(knots);
     const std::array<float, 5> values = field_values(c);
     for (std::size_t k = 0; k < values.size(); ++k) {
-        b.put(field_keys[k]);
+        b.put_key(k);
         if (!b.put_fixed(fields_[k], values[k])) return false;
     }
     b.put('}');
