@@ -52,6 +52,7 @@ static_assert([] {
 class Buffer {
 public:
     void put(std::string_view text) {
+        if (text.empty()) return;  // an empty view may have no data at all
         std::memcpy(p_, text.data(), text.size());
         p_ += text.size();
     }
