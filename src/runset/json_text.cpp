@@ -138,35 +138,18 @@ std::string base64(std::string_view bytes) {
 void append_field_number(std::string& out, std::string_view field) {
     while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
     while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
-    // "-.50000" and ".25000" need their 0 back to be numbers.
+    // "-.50000" and ".25000" need their 0 back to be numbers. Written in
+    // place, and taken back when the whole is not a number.
     const bool minus = field.starts_with('-');
     const std::string_view rest = field.substr(minus ? 1 : 0);
-    const bool zero = rest.starts_with('.');
-    // An F field's usual form, [-]digits.digits, is a number as it stands
-    // unless its whole part has a leading zero.
-    std::size_t k = 0;
-    while (k < rest.size() && rest[k] >= '0' && rest[k] <= '9') ++k;
-    const std::size_t whole = k;
-    bool plain = k < rest.size() && rest[k] == '.' && (whole == 1 || (whole > 1 && rest[0] != '0') || zero);
-    if (plain) {
-        for (++k; k < rest.size() && rest[k] >= '0' && rest[k] <= '9';) ++k;
-        plain = k == rest.size() && k > whole + 1;
-    }
-    if (!plain) {
-        std::string number(minus ? "-" : "");
-        if (zero) number += '0';
-        number += rest;
-        if (!is_json_number(number)) {
-            append_string(out, field);
-            return;
-        }
-    }
-    if (!zero) {
-        out += field;
-        return;
-    }
-    out += minus ? "-0" : "0";
+    const std::size_t mark = out.size();
+    if (minus) out += '-';
+    if (rest.starts_with('.')) out += '0';
     out += rest;
+    if (!is_json_number(std::string_view(out).substr(mark))) {
+        out.resize(mark);
+        append_string(out, field);
+    }
 }
 
 }  // namespace casegen::json
