@@ -31,9 +31,10 @@ void fill_asterisks(char* out, std::int32_t width) {
 
 // Places sign and text right-aligned in the field. When they are too wide, a
 // leading "0." gives up its 0 if that makes them fit; otherwise asterisks.
-void place(char* out, std::int32_t width, bool minus, const char* text, std::int32_t len) {
+void place(char* out, std::int32_t width, bool minus, const char* text, std::int32_t len,
+           bool optional_zero = true) {
     std::int32_t sign = minus ? 1 : 0;
-    if (sign + len > width && len >= 2 && text[0] == '0' && text[1] == '.') {
+    if (optional_zero && sign + len > width && len >= 2 && text[0] == '0' && text[1] == '.') {
         ++text;
         --len;
     }
@@ -253,7 +254,9 @@ void edit_exponent(char* out, std::int32_t width, std::int32_t decimals,
     text[len++] = 'E';
     text[len++] = exponent < 0 ? '-' : '+';
     for (std::int32_t i = exp_digits - 1; i >= 0; --i) text[len++] = i < exp_len ? exp_text[i] : '0';
-    place(out, width, d.negative && d.count > 0, text, len);
+    // With a scale factor the digit before the point is the mantissa's
+    // first, a zero value's included: never given up.
+    place(out, width, d.negative && d.count > 0, text, len, scale == 0);
 }
 
 }  // namespace casegen

@@ -157,6 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
         RealRow{"(1pe10.4e1)", -0.5f, "-5.0000E-1|"},
         RealRow{"(1pe10.4e1)", 0.1f, " 1.0000E-1|"},
         RealRow{"(1pe10.4e1)", 0.0f, " 0.0000E+0|"},
+        // With a scale factor the zero before the point is a digit: kept, so
+        // a field without room for it is asterisks.
+        RealRow{"(1pe5.0)", 0.0f, "*****|"},
+        RealRow{"(1pe6.0)", 0.0f, "0.E+00|"},
+        RealRow{"(e6.1)", 0.0f, ".0E+00|"},  // without one, the 0 goes
         RealRow{"(1pe10.4e1)", 9.99996f, " 1.0000E+1|"},  // carry raises the exponent
         RealRow{"(1pe10.4e1)", 1.23455f, " 1.2346E+0|"},  // 1.234549999237060546875
         RealRow{"(1pe10.4e1)", 1.0e10f, "**********|"},   // exponent 10 needs two digits
