@@ -16,20 +16,46 @@ void store_network_names(CConst& c, const NetworkNames& n) {
     c.netfs = n.surf;
 }
 
+// The deck's values, all but the first `overwritten` condition names, which
+// the run sets: a run of 100 conditions would copy 25 KB of names for nothing.
+void take_deck_values(Store& store, const Store& deck, std::int32_t overwritten) {
+    store.iconst = deck.iconst;
+    store.rconst = deck.rconst;
+    store.lconst = deck.lconst;
+    store.foilopts = deck.foilopts;
+    store.surfopts = deck.surfopts;
+    CConst& c = store.cconst;
+    const CConst& d = deck.cconst;
+    // Every text field but the names, listed: a new one must be added here.
+    static_assert(sizeof(CConst) == 11 * sizeof(TextField) + sizeof(ConditionArray<TextField>));
+    c.title = d.title;
+    c.netdir = d.netdir;
+    c.datdir = d.datdir;
+    c.nethl = d.nethl;
+    c.netkl = d.netkl;
+    c.netbl = d.netbl;
+    c.netwg = d.netwg;
+    c.netfr = d.netfr;
+    c.netrd = d.netrd;
+    c.netfs = d.netfs;
+    c.rstdir = d.rstdir;
+    for (std::int32_t j = overwritten + 1; j <= max_conditions; ++j) c.cndnam(j) = d.cndnam(j);
+}
+
 }  // namespace
 
 TextField restart_directory(const PlannedRun& run, const TextField& deck_restart) {
     return run.deck_restart() ? deck_restart : TextField("none");
 }
 
-std::unique_ptr<Store> make_run_store(const Store& deck, const PlannedRun& run, const NetworkNames& networks) {
-    auto store = std::make_unique<Store>(deck);
-    IConst& i = store->iconst;
-    RConst& r = store->rconst;
-    CConst& c = store->cconst;
+void fill_run_store(Store& store, const Store& deck, const PlannedRun& run, const NetworkNames& networks) {
+    const std::int32_t count = static_cast<std::int32_t>(std::min<std::size_t>(run.conditions.size(), max_conditions));
+    take_deck_values(store, deck, count);
+    IConst& i = store.iconst;
+    RConst& r = store.rconst;
+    CConst& c = store.cconst;
     i.nside = run.nside();
     i.ileak = run.ileak();
-    const std::int32_t count = static_cast<std::int32_t>(std::min<std::size_t>(run.conditions.size(), max_conditions));
     i.nrcond = count;
     for (std::int32_t j = 1; j <= count; ++j) {
         const PlannedCondition& condition = run.conditions[static_cast<std::size_t>(j - 1)];
@@ -44,8 +70,13 @@ std::unique_ptr<Store> make_run_store(const Store& deck, const PlannedRun& run, 
     c.datdir = run.dataset_directory;
     c.rstdir = restart_directory(run, deck.cconst.rstdir);
     store_network_names(c, networks);
-    store->lconst = run.components;
-    defdat(*store);
+    store.lconst = run.components;
+    defdat(store);
+}
+
+std::unique_ptr<Store> make_run_store(const Store& deck, const PlannedRun& run, const NetworkNames& networks) {
+    auto store = std::make_unique<Store>();
+    fill_run_store(*store, deck, run, networks);
     return store;
 }
 

@@ -19,4 +19,8 @@ TextField restart_directory(const PlannedRun& run, const TextField& deck_restart
 // then the per-run defaults applied (defdat).
 std::unique_ptr<Store> make_run_store(const Store& deck, const PlannedRun& run, const NetworkNames& networks);
 
+// The same into an existing store, whatever run it held before: the writers
+// keep one store for all the runs.
+void fill_run_store(Store& store, const Store& deck, const PlannedRun& run, const NetworkNames& networks);
+
 }  // namespace casegen
