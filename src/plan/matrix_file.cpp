@@ -221,6 +221,13 @@ private:
 
     // The group of this heel, opened when the heel is new.
     std::int32_t group_of(float heel) {
+        // Lines of one heel mostly follow each other.
+        if (last_group_ > 0 && m_.heelg[last_group_ - 1] == heel) return last_group_;
+        last_group_ = find_or_open_group(heel);
+        return last_group_;
+    }
+
+    std::int32_t find_or_open_group(float heel) {
         for (std::int32_t g = 1; g <= groups_; ++g)
             if (m_.heelg[g - 1] == heel) return g;
         if (groups_ == CaseMatrix::maxgroup)
@@ -272,13 +279,12 @@ private:
         if (text.empty()) fail_field(c, "a number is needed");
         // With semicolons between the fields a number may have a decimal
         // comma in place of its point; never both, and no thousands separator.
-        std::string with_point;
         if (separator_ == ';' && text.find(',') != std::string_view::npos) {
             if (text.find('.') != std::string_view::npos)
                 fail_field(c, "not a number: a decimal comma and a point in one number");
-            with_point = text;
-            std::replace(with_point.begin(), with_point.end(), ',', '.');
-            text = with_point;
+            with_point_ = text;
+            std::replace(with_point_.begin(), with_point_.end(), ',', '.');
+            text = with_point_;
         }
         float value = 0.0f;
         switch (read_decimal(text, value)) {
@@ -369,7 +375,9 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::string_view line_;
     CsvLine csv_;
+    std::string with_point_;  // a number of decimal commas, with points
     std::int32_t groups_ = 0;
+    std::int32_t last_group_ = 0;  // the group of the last condition line
     // Where each group and upright speed was read, and the speed tags in
     // use, for the checks and the diagnostics that point back to a line.
     std::int64_t group_lines_[CaseMatrix::maxgroup] = {};

@@ -81,6 +81,7 @@ public:
     }
 
     std::string_view text() const { return {data_, static_cast<std::size_t>(p_ - data_)}; }
+    const char* end() const { return p_; }
 
     // Room for the longest usual condition: names of up to 128 bytes,
     // knots of up to 40, five fields of up to 16 and the keys.
@@ -144,7 +145,20 @@ bool ConditionJson::append_usual(std::string& line, const PlannedCondition& c, b
     const std::array<float, 5> values = field_values(c);
     for (std::size_t k = 0; k < values.size(); ++k) {
         b.put_key(k);
+        LastNumber& last = last_numbers_[k];
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(values[k]);
+        if (last.size > 0 && last.bits == bits) {
+            b.put16(last.text, last.size);
+            continue;
+        }
+        const char* const number = b.end();
         if (!b.put_fixed(fields_[k], values[k])) return false;
+        const auto size = static_cast<std::uint32_t>(b.end() - number);
+        if (size <= sizeof last.text) {
+            std::memcpy(last.text, number, size);
+            last.bits = bits;
+            last.size = size;
+        }
     }
     b.put('}');
     line += b.text();

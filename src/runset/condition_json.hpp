@@ -42,6 +42,15 @@ private:
     };
     static constexpr int knots_slot_bits = 10;
 
+    // The JSON number each field had in the condition before: a run's
+    // conditions share their heel and angles.
+    struct LastNumber {
+        std::uint32_t bits = 0;
+        std::uint32_t size = 0;  // 0: none yet
+        char text[16] = {};
+    };
+    std::array<LastNumber, 5> last_numbers_{};
+
     std::array<NumberField, 5> fields_;  // speed, heel, yaw, dkeel, drudr
     bool usual_fields_ = false;          // each an F field of 16 columns or fewer, with decimals
     std::unique_ptr<std::array<KnotsSlot, std::size_t{1} << knots_slot_bits>> knots_;

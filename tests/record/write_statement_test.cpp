@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/failure.hpp"
 #include "record/record_template.hpp"
@@ -156,6 +157,39 @@ TEST(WriteStatement, ItemNotSuitingItsDescriptorIsAnInternalError) {
               "record template: descriptor 2 is E but its item is a text");
     EXPECT_EQ(internal_error_of([&] { render_records(out, "(a)", {"ok", 3}); }),
               "record template: descriptor 1 is A but its item is an integer");
+}
+
+// A number field the record before had in the same place, with the same
+// descriptor and value, is copied from it; any other difference makes it anew.
+TEST(WriteStatement, FieldsRepeatedFromTheRecordBeforeOnlyWhenAllTheyDependOnIsTheSame) {
+    const struct {
+        RecordTemplate tmpl;
+        std::vector<Item> items;
+        const char* record;
+    } statements[] = {
+        {"(2f10.5)", {1.5f, 2.0f}, "   1.50000   2.00000\n"},
+        {"(2f10.5)", {1.5f, 2.0f}, "   1.50000   2.00000\n"},
+        {"(2f10.2)", {1.5f, 2.0f}, "      1.50      2.00\n"},      // other decimals
+        {"(2f9.2)", {1.5f, 2.0f}, "     1.50     2.00\n"},         // other width
+        {"(2e10.3)", {1.5f, 2.0f}, " 0.150E+01 0.200E+01\n"},      // other kind
+        {"(2e10.3e1)", {1.5f, 2.0f}, "  0.150E+1  0.200E+1\n"},    // other exponent digits
+        {"(2i10)", {1069547520, 2}, "1069547520         2\n"},     // the bits of 1.5f as an integer
+        {"(2f10.5)", {1.5f, -2.0f}, "   1.50000  -2.00000\n"},
+        {"(f10.5,i5)", {1.5f, 7}, "   1.50000    7\n"},
+        {"(2f20.5)", {1.5f, 7.0f}, "             1.50000             7.00000\n"},  // wider than kept
+        {"(2f20.5)", {1.5f, 7.0f}, "             1.50000             7.00000\n"},
+        {"(2f10.5)", {1.5f, -2.0f}, "   1.50000  -2.00000\n"},
+    };
+    for (const auto& s : statements) {
+        std::string out;
+        render_records(out, s.tmpl, std::span<const Item>(s.items));
+        EXPECT_EQ(out, s.record);
+    }
+    // An item that does not suit its descriptor is refused even where the
+    // field before holds the same bits.
+    std::string out;
+    EXPECT_EQ(internal_error_of([&] { render_records(out, "(f10.5)", {1.5f}); render_records(out, "(i10)", {1.5f}); }),
+              "record template: descriptor 1 is I but its item is a real");
 }
 
 }  // namespace

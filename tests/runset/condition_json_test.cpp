@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "runset/condition_json.hpp"
 
@@ -18,31 +19,32 @@ struct Row {
     const char* json;
 };
 
+const Row rows[] = {
+    {"usual base condition", {"r00a00v012", 1.2f, 0.6173334f, 0.0f, 2.0f, -0.5f, 0.125f}, false,
+     R"({"name": "r00a00v012", "continues": null, "knots": 1.2, "speed": 0.61733, "heel": 0.00000, )"
+     R"("yaw": 2.00000, "dkeel": -0.50000, "drudr": 0.12500})"},
+    {"follow-up with the name it continues from",
+     {"r10a01v050 r10a01v040", 5.0f, 2.5722222f, 10.0f, -1.0f, 0.0f, 3.0f}, true,
+     R"({"name": "r10a01v050", "continues": "r10a01v040", "knots": 5, "speed": 2.57222, "heel": 10.00000, )"
+     R"("yaw": -1.00000, "dkeel": 0.00000, "drudr": 3.00000})"},
+    {"follow-up without one", {"r10a01v050", 5.0f, 2.5722222f, 10.0f, 0.0f, 0.0f, 0.0f}, true,
+     R"({"name": "r10a01v050", "continues": "", "knots": 5, "speed": 2.57222, "heel": 10.00000, )"
+     R"("yaw": 0.00000, "dkeel": 0.00000, "drudr": 0.00000})"},
+    // A value the field cannot hold goes as the field's text.
+    {"field of asterisks", {"big", 1.0f, 123456.0f, -0.000001f, 0.0f, 0.0f, 0.0f}, false,
+     R"({"name": "big", "continues": null, "knots": 1, "speed": "**********", "heel": 0.00000, )"
+     R"("yaw": 0.00000, "dkeel": 0.00000, "drudr": 0.00000})"},
+    {"name that JSON escapes", {"a\"b\\c\td", 0.5f, 0.25f, 0.0f, 0.0f, 0.0f, 0.0f}, false,
+     R"({"name": "a\"b\\c\td", "continues": null, "knots": 0.5, "speed": 0.25000, "heel": 0.00000, )"
+     R"("yaw": 0.00000, "dkeel": 0.00000, "drudr": 0.00000})"},
+    {"name that is no UTF-8", {"r\xff", 0.5f, 0.25f, 0.0f, 0.0f, 0.0f, 0.0f}, false,
+     R"({"name": {"base64": "cv8="}, "continues": null, "knots": 0.5, "speed": 0.25000, "heel": 0.00000, )"
+     R"("yaw": 0.00000, "dkeel": 0.00000, "drudr": 0.00000})"},
+    {"name longer than the buffer takes", {std::string(300, 'n'), 0.5f, 0.25f, 0.0f, 0.0f, 0.0f, 0.0f}, false,
+     nullptr},
+};
+
 TEST(ConditionJson, WritesTheFieldsAsTheCaseInputFileHoldsThem) {
-    const Row rows[] = {
-        {"usual base condition", {"r00a00v012", 1.2f, 0.6173334f, 0.0f, 2.0f, -0.5f, 0.125f}, false,
-         R"({"name": "r00a00v012", "continues": null, "knots": 1.2, "speed": 0.61733, "heel": 0.00000, )"
-         R"("yaw": 2.00000, "dkeel": -0.50000, "drudr": 0.12500})"},
-        {"follow-up with the name it continues from",
-         {"r10a01v050 r10a01v040", 5.0f, 2.5722222f, 10.0f, -1.0f, 0.0f, 3.0f}, true,
-         R"({"name": "r10a01v050", "continues": "r10a01v040", "knots": 5, "speed": 2.57222, "heel": 10.00000, )"
-         R"("yaw": -1.00000, "dkeel": 0.00000, "drudr": 3.00000})"},
-        {"follow-up without one", {"r10a01v050", 5.0f, 2.5722222f, 10.0f, 0.0f, 0.0f, 0.0f}, true,
-         R"({"name": "r10a01v050", "continues": "", "knots": 5, "speed": 2.57222, "heel": 10.00000, )"
-         R"("yaw": 0.00000, "dkeel": 0.00000, "drudr": 0.00000})"},
-        // A value the field cannot hold goes as the field's text.
-        {"field of asterisks", {"big", 1.0f, 123456.0f, -0.000001f, 0.0f, 0.0f, 0.0f}, false,
-         R"({"name": "big", "continues": null, "knots": 1, "speed": "**********", "heel": 0.00000, )"
-         R"("yaw": 0.00000, "dkeel": 0.00000, "drudr": 0.00000})"},
-        {"name that JSON escapes", {"a\"b\\c\td", 0.5f, 0.25f, 0.0f, 0.0f, 0.0f, 0.0f}, false,
-         R"({"name": "a\"b\\c\td", "continues": null, "knots": 0.5, "speed": 0.25000, "heel": 0.00000, )"
-         R"("yaw": 0.00000, "dkeel": 0.00000, "drudr": 0.00000})"},
-        {"name that is no UTF-8", {"r\xff", 0.5f, 0.25f, 0.0f, 0.0f, 0.0f, 0.0f}, false,
-         R"({"name": {"base64": "cv8="}, "continues": null, "knots": 0.5, "speed": 0.25000, "heel": 0.00000, )"
-         R"("yaw": 0.00000, "dkeel": 0.00000, "drudr": 0.00000})"},
-        {"name longer than the buffer takes", {std::string(300, 'n'), 0.5f, 0.25f, 0.0f, 0.0f, 0.0f, 0.0f}, false,
-         nullptr},
-    };
     ConditionJson conditions;
     for (const Row& row : rows) {
         std::string line = "prefix ";
@@ -57,6 +59,26 @@ TEST(ConditionJson, WritesTheFieldsAsTheCaseInputFileHoldsThem) {
             EXPECT_EQ(parsed["speed"].dump(), "0.25") << row.what;
         }
         EXPECT_TRUE(nlohmann::json::accept(object)) << row.what << ": " << object;
+    }
+}
+
+// Each field keeps the number it wrote last: whatever came before, a
+// condition comes out as a fresh writer makes it.
+TEST(ConditionJson, RepeatedFieldsComeOutAsWhenFirstMade) {
+    // A run's conditions: one speed after another, the same heel and angles.
+    std::vector<PlannedCondition> run;
+    for (int j = 0; j < 6; ++j)
+        run.push_back({"r10a01v0" + std::to_string(j), 0.5f * static_cast<float>(j % 3),
+                       0.25f * static_cast<float>(j % 3), 10.0f, -1.0f, 0.0f, 3.0f});
+    for (const Row& row : rows) run.push_back(row.condition);
+    for (const Row& row : rows) run.push_back(row.condition);
+    ConditionJson kept;
+    for (const PlannedCondition& c : run) {
+        std::string line;
+        std::string fresh_line;
+        kept.append(line, c, false);
+        ConditionJson().append(fresh_line, c, false);
+        EXPECT_EQ(line, fresh_line) << c.name;
     }
 }
 
