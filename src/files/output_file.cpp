@@ -107,6 +107,17 @@ void OutputFile::write_line(std::string_view text) {
     if (pending_.size() >= flush_threshold) flush();
 }
 
+void OutputFile::write_text(std::string_view lines) {
+    pending_ += lines;
+    if (pending_.size() >= flush_threshold) flush();
+}
+
+std::optional<std::string_view> OutputFile::contents_so_far() const {
+    // The new file is created by the first flush.
+    if (fd_ >= 0) return std::nullopt;
+    return std::string_view(pending_);
+}
+
 void OutputFile::create() {
     // O_APPEND: the file may go on as the job list's append handle.
     constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,13 @@ public:
     // One line of text as it stands, and its newline: what write("(a)",
     // {text}) writes, without the template.
     void write_line(std::string_view text);
+
+    // Lines as they stand, each with its newline.
+    void write_text(std::string_view lines);
+
+    // Everything written so far, while none of it has gone out to the new
+    // file (before close); nullopt once some has.
+    std::optional<std::string_view> contents_so_far() const;
 
     // Writes out what is pending, closes the new file and renames it over
     // the name.
