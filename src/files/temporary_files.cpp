@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,14 +12,28 @@ namespace casegen {
 
 namespace {
 constexpr std::string_view prefix = ".casegen-tmp-";
+
+// This process's number, asked of the system once and again in a child
+// after a fork (the tests run the writers in forked children).
+std::string cached_number;
+
+const std::string& process_number() {
+    static const bool forgotten_in_children = [] {
+        return ::pthread_atfork(nullptr, nullptr, [] { cached_number.clear(); }) == 0;
+    }();
+    if (cached_number.empty() || !forgotten_in_children)
+        cached_number = std::to_string(static_cast<long long>(::getpid()));
+    return cached_number;
 }
+
+}  // namespace
 
 std::string temporary_name(std::string_view name) {
     const std::size_t slash = name.rfind('/');
     const std::size_t base = slash == std::string_view::npos ? 0 : slash + 1;
     std::string temporary(name.substr(0, base));
     temporary += prefix;
-    temporary += std::to_string(static_cast<long long>(::getpid()));
+    temporary += process_number();
     temporary += '-';
     temporary += name.substr(base);
     return temporary;

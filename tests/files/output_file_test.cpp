@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -286,6 +287,19 @@ TEST_F(OutputFileTest, FaultBeyondTheLastOperationChangesNothing) {
     io_faults::fail_at(6);  // a new file has no permissions to take over: five operations
     write_whole_file("r00a00.clt", "r00a00");
     EXPECT_EQ(read_file(dir / "r00a00.clt"), "r00a00\n");
+}
+
+// The process number is asked once, and again in a forked child, whose
+// temporaries must not take its parent's number.
+TEST_F(OutputFileTest, TemporaryNamesOfAForkedChildCarryItsOwnNumber) {
+    const std::string parent = temporary_name("x");
+    EXPECT_EQ(parent, ".casegen-tmp-" + std::to_string(::getpid()) + "-x");
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(temporary_name("x") == ".casegen-tmp-" + std::to_string(::getpid()) + "-x" ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(temporary_name("x"), parent);
 }
 
 TEST_F(OutputFileTest, TemporaryNamesAreRecognisedAndSwept) {

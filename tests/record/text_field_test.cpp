@@ -41,13 +41,17 @@ TEST(Lenchr, LooksOnlyAtTheGivenLength) {
     EXPECT_EQ(lenchr(text, 0), 0);
 }
 
+// Lengths around the strides of 8, 16 and 64 blanks that the count passes at once.
 TEST(Lenchr, FindsTheLastNonBlankAtEveryPositionOfAField) {
-    for (std::size_t last = 0; last < 255; ++last) {
-        for (char c : {'x', '\t', '\0'}) {
-            std::string text(255, ' ');
-            text[last] = c;
-            if (last > 9) text[last / 2] = 'y';
-            EXPECT_EQ(lenchr(text), static_cast<std::int32_t>(last + 1)) << last;
+    for (std::size_t length : {1, 7, 8, 15, 16, 17, 63, 64, 65, 79, 127, 128, 129, 200, 255}) {
+        EXPECT_EQ(lenchr(std::string(length, ' ')), 0) << length;
+        for (std::size_t last = 0; last < length; ++last) {
+            for (char c : {'x', '\t', '\0'}) {
+                std::string text(length, ' ');
+                text[last] = c;
+                if (last > 9) text[last / 2] = 'y';
+                EXPECT_EQ(lenchr(text), static_cast<std::int32_t>(last + 1)) << length << " " << last;
+            }
         }
     }
 }
