@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -70,6 +72,17 @@ public:
     // Copies up to `max` bytes of the current line from the cursor on and
     // returns how many it copied.
     std::size_t take(char* out, std::size_t max);
+
+    // The current line from the cursor up to its newline, without it, when
+    // that newline has been read already; nullopt otherwise. A carriage
+    // return before the newline is in the view. The view holds until the
+    // next call that reads or moves to another line.
+    std::optional<std::string_view> rest_in_buffer() const {
+        const char* const from = buffer_.get() + begin_;
+        const void* newline = std::memchr(from, '\n', end_ - begin_);
+        if (newline == nullptr) return std::nullopt;
+        return std::string_view(from, static_cast<std::size_t>(static_cast<const char*>(newline) - from));
+    }
 
     std::int64_t line_number() const { return line_number_; }
     const std::string& name() const { return name_; }

@@ -116,26 +116,26 @@ namespace {
 // point and no exponent, read in one pass: the same mantissa and power of
 // ten nearest_double divides, so the same float. False for anything else.
 bool read_short_decimal(std::string_view text, float& value) {
-    std::size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
-    std::uint64_t mantissa = 0;
-    int digits = 0;
-    int decimals = 0;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (is_digit(c)) {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-            ++digits;
-            if (point) ++decimals;
-        } else if (c == '.' && !point) {
-            point = true;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    bool negative = false;
+    if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+    const char* const first = p;
+    const char* point = nullptr;
+    std::uint64_t mantissa = 0;  // wraps past 19 digits, but those are refused below
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+        if (digit < 10) {
+            mantissa = mantissa * 10 + digit;
+        } else if (*p == '.' && point == nullptr) {
+            point = p;
         } else {
             return false;
         }
     }
+    const std::ptrdiff_t digits = (end - first) - (point != nullptr ? 1 : 0);
     if (digits == 0 || digits > 15) return false;
+    const std::ptrdiff_t decimals = point != nullptr ? end - point - 1 : 0;
     double wide = static_cast<double>(mantissa);
     if (decimals > 0) wide /= exact_powers_of_ten[decimals];
     value = static_cast<float>(negative ? -wide : wide);

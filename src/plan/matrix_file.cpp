@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "plan/csv_fields.hpp"
@@ -78,6 +79,11 @@ private:
         while (at_first_line_ || in_.next_line()) {
             at_first_line_ = false;
             if (in_.line_number() == 1 && starts_with(utf8_byte_order_mark)) in_.advance(utf8_byte_order_mark.size());
+            if (const std::optional<std::string_view> rest = in_.rest_in_buffer()) {
+                in_.advance(rest->size());
+                if (hold_content(*rest)) return true;
+                continue;
+            }
             in_.consume_while(is_blank);
             const int first = in_.peek();
             if (first == '#' || first < 0 || (first == '\r' && in_.peek(1) < 0)) continue;
@@ -88,6 +94,22 @@ private:
             return true;
         }
         return false;
+    }
+
+    // The usual line, already read to its newline (`rest`, without it): the
+    // same decisions as the look byte by byte below. False for a blank line
+    // or a comment.
+    bool hold_content(std::string_view rest) {
+        std::size_t blanks = 0;
+        while (blanks < rest.size() && is_blank(rest[blanks])) ++blanks;
+        rest.remove_prefix(blanks);
+        // A carriage return right before the newline is part of the line end.
+        if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+        if (rest.empty() || rest.front() == '#' || rest == "\r") return false;
+        if (rest.size() > longest_line) fail("line longer than " + std::to_string(longest_line) + " characters");
+        line_ = rest;
+        if (line_.back() == '\r') line_.remove_suffix(1);
+        return true;
     }
 
     bool starts_with(std::string_view bytes) {

@@ -17,6 +17,7 @@
 #include "support/run_program.hpp"
 #include "support/text_lines.hpp"
 #include "input/free_form_reader.hpp"
+#include "base/text.hpp"
 
 namespace casegen::testing {
 namespace {
@@ -270,6 +271,56 @@ TEST(MatrixFile, SpreadsheetFormsReadAsThePlainFile) {
             EXPECT_EQ(format_matrix(*read_matrix(c.file)), expected);
         }
     }
+}
+
+// A line already read to its newline is judged from the buffer; one that is
+// not (here: a file read a byte at a time) byte by byte. Blanks, carriage
+// returns and comments come to the same either way.
+TEST(MatrixFile, LinesReadWholeOrByteByByteComeToTheSame) {
+    auto outcome = [](const std::string& text, bool byte_by_byte) {
+        std::string result;
+        const std::string failure = failure_of([&] {
+            auto matrix = empty_matrix();
+            std::size_t at = 0;
+            LineInput input = byte_by_byte ? LineInput(
+                                                 [&text, &at](char* out, std::size_t) -> std::ptrdiff_t {
+                                                     if (at == text.size()) return 0;
+                                                     *out = text[at++];
+                                                     return 1;
+                                                 },
+                                                 "m.csv")
+                                           : LineInput::from_text(text, "m.csv");
+            read_matrix_file(input, *matrix, records::condition);
+            result = format_matrix(*matrix);
+        });
+        return failure == "<no failure>" ? result : failure;
+    };
+    const std::string conditions[] = {
+        "10,1,5,0,0,0\n",
+        "  \r\n10,1,5,0,0,0\n",
+        "\t# comment\r\n10,1,5,0,0,0\r\n",
+        " \r\r\n10,1,5,0,0,0\n",
+        "\r\n\n\r\r\n10,1,5,0,0,0\n",
+        "10,1,5,0,0,0\r\r\n",
+        "10,1,5,0,0,0 \t\r\n",
+        "#\n10,1,5,0,0,0",
+        "10,1,5,0,0,0\r",
+        "10,1,5,0,0,0\n10,2,5,0,0,0\r",
+        "10,1,5,0,0,0\r\r\r\n",  // a carriage return left in the last field
+        "\r10,1,5,0,0,0\n",        // and in the first
+        "10,1,5,0,\r0,0\n",
+        "10,1,5,0,0,0\n \r \r\n",
+        "10,1,5,0,0,0\n" + std::string(70000, ' ') + "\n",  // blanks longer than a line may be
+        "10,1,5,0,0,0\n" + std::string(70000, '1') + "\n",
+    };
+    for (const std::string& lines : conditions) {
+        for (const std::string& head : {header, std::string("heel,set,speed,yaw,dkeel,drudr\r\n"), " \r\n#\r\n" + header}) {
+            const std::string text = head + lines;
+            SCOPED_TRACE(quoted(text, 80));
+            EXPECT_EQ(outcome(text, false), outcome(text, true));
+        }
+    }
+    EXPECT_EQ(outcome(header + "10,1,5,0,0,0\r\r\r\n", false), "m.csv:2: drudr \"0\\x0d\": not a number");
 }
 
 // The matrix file refuses what the case input file would hold as asterisks
