@@ -110,8 +110,6 @@ std::string decimal_text(const DecimalDigits& d) {
 
 }  // namespace
 
-namespace {
-
 // The common case of a matrix cell, at most 15 digits with or without a
 // point and no exponent, read in one pass: the same mantissa and power of
 // ten nearest_double divides, so the same float. False for anything else.
@@ -141,8 +139,6 @@ bool read_short_decimal(std::string_view text, float& value) {
     value = static_cast<float>(negative ? -wide : wide);
     return true;
 }
-
-}  // namespace
 
 DecimalRead read_decimal(std::string_view text, float& value) {
     if (read_short_decimal(text, value)) return DecimalRead::ok;

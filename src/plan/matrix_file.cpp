@@ -54,6 +54,7 @@ public:
         refuse_utf16_byte_order_mark();
         read_header();
         while (next_content_line()) {
+            if (read_plain_condition()) continue;
             split_fields();
             if (csv_.all_empty()) continue;  // a row of empty cells
             read_condition_line();
@@ -167,6 +168,39 @@ private:
         }
     }
 
+    // The usual condition line, six numbers of at most 15 digits and no
+    // exponent between single separators, blanks around them: read in one
+    // pass, then checked as any condition line is. False, with nothing
+    // read, for any other line, which the general path then reads.
+    bool read_plain_condition() {
+        const char* p = line_.data();
+        const char* const end = p + line_.size();
+        for (std::size_t c = 0; c < column_count; ++c) {
+            while (p != end && is_blank(*p)) ++p;
+            const char* const start = p;
+            while (p != end && !is_blank(*p) && *p != separator_) ++p;
+            const std::string_view text(start, static_cast<std::size_t>(p - start));
+            while (p != end && is_blank(*p)) ++p;
+            if (c + 1 < column_count) {
+                if (p == end || *p != separator_) return false;
+                ++p;
+            } else if (p != end) {
+                return false;
+            }
+            if (!read_short_decimal(text, plain_values_[c])) return false;
+            plain_fields_[c] = text;
+        }
+        plain_ = true;
+        read_condition();
+        plain_ = false;
+        return true;
+    }
+
+    // A column's number, from the plain line or from its field.
+    float value_of(Column c) { return plain_ ? plain_values_[c] : number(c); }
+
+    std::string_view field_text(Column c) const { return plain_ ? plain_fields_[c] : fields()[c]; }
+
     void read_condition_line() {
         if (fields().size() != column_count)
             fail(std::to_string(fields().size()) + (fields().size() == 1 ? " field" : " fields") +
@@ -199,15 +233,15 @@ private:
     }
 
     void read_condition() {
-        const float heel = number(heel_column);
+        const float heel = value_of(heel_column);
         if (!heel_tag_fits(heel))
             fail_field(heel_column, "its tag, the nearest whole number, lies outside 0 to 99");
         const std::int32_t set = set_number();
-        const float knots = number(speed_column);
+        const float knots = value_of(speed_column);
         require_speed_tag(knots);
-        const float yaw = number(yaw_column);
-        const float dkeel = number(dkeel_column);
-        const float drudr = number(drudr_column);
+        const float yaw = value_of(yaw_column);
+        const float dkeel = value_of(dkeel_column);
+        const float drudr = value_of(drudr_column);
         require_field_fits(heel_column, heel);
         require_field_fits(speed_column, metres_per_second(knots));
         for (auto [c, value] : {std::pair{yaw_column, yaw}, {dkeel_column, dkeel}, {drudr_column, drudr}})
@@ -267,7 +301,7 @@ private:
     }
 
     std::int32_t set_number() {
-        const float set = number(set_column);
+        const float set = value_of(set_column);
         // Floats from 2^23 on are all whole.
         const bool whole = set >= 8388608.0f ||
                            (set >= 1.0f && static_cast<float>(static_cast<std::int32_t>(set)) == set);
@@ -377,7 +411,7 @@ private:
     }
 
     [[noreturn]] void fail_field(Column c, const std::string& what) const {
-        fail(field_name(c) + " \"" + printable(fields()[c]) + "\": " + what);
+        fail(field_name(c) + " \"" + printable(field_text(c)) + "\": " + what);
     }
 
     [[noreturn]] void fail(const std::string& what) const { fail_at(in_.line_number(), what); }
@@ -398,6 +432,10 @@ private:
     std::string_view line_;
     CsvLine csv_;
     std::string with_point_;  // a number of decimal commas, with points
+    // The plain line being read, when it is one (read_plain_condition).
+    bool plain_ = false;
+    std::string_view plain_fields_[column_count];
+    float plain_values_[column_count] = {};
     std::int32_t groups_ = 0;
     std::int32_t last_group_ = 0;  // the group of the last condition line
     // Where each group and upright speed was read, and the speed tags in

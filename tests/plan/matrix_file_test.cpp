@@ -3,6 +3,7 @@
 // component list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <functional>
@@ -321,6 +322,69 @@ TEST(MatrixFile, LinesReadWholeOrByteByByteComeToTheSame) {
         }
     }
     EXPECT_EQ(outcome(header + "10,1,5,0,0,0\r\r\r\n", false), "m.csv:2: drudr \"0\\x0d\": not a number");
+}
+
+// A line of six plain numbers is read in one pass; the same line with its
+// first cell in quotes goes the general way. Both give the same
+// matrix, or the same diagnostic.
+TEST(MatrixFile, PlainLinesReadAsTheGeneralPathReadsThem) {
+    auto outcome = [](const std::string& text) {
+        std::string formatted;
+        const std::string failure = failure_of([&] { formatted = format_matrix(*read_matrix(text)); });
+        return failure == "<no failure>" ? formatted : failure;
+    };
+    const char* lines[] = {
+        "10,1,5,0,0,0",
+        " 10 , 1 ,\t5, 0 ,0 , 0 \t",
+        "+10,1,5,-0,0.,.5",
+        "-0.0,1,0,-1.25,3,7",
+        "10,1,5,0.123456789012345,0,0",
+        "10,1,5,0.1234567890123456,0,0",
+        "10,1,5,1e1,0,0",
+        "10,0,5,0,0,0",
+        "10,1.5,5,0,0,0",
+        "10,101,5,0,0,0",
+        "100,1,5,0,0,0",
+        "99.4,1,5,0,0,0",
+        "99.5,1,5,0,0,0",
+        "10,1,100.5,0,0,0",
+        "10,1,99.94,0,0,0",
+        "10,1,5,1234567,0,0",
+        "10,1,5,0,0,-999.99999",
+        "10,1,5,0,0,0\n10,1,5,1,1,1",
+        "10,1,5,0,0,0\n10,1,5.04,0,0,0",
+        "10,1,5,0,0,0\n10,3,5,0,0,0",
+        "10,1,5,0,0,0\n10.2,1,5,0,0,0",
+        "10,1,5,0,0,0\n10.6,1,5,0,0,0",
+        "10,1,5,0,0,0\nupright,,5,,,",
+        "10,1,5,0,0,0\n10,1,6,0,0,0 0",
+        "10,1,5,0,0,0\n10,1,6,0,0,",
+        "10,1,5,0,0,0\n10,1,6,0,0,0,,",
+    };
+    for (const char separator : {',', ';'}) {
+        for (const char* line : lines) {
+            std::string plain(line);
+            std::replace(plain.begin(), plain.end(), ',', separator);
+            std::string general;
+            for (std::size_t from = 0; from <= plain.size();) {
+                const std::size_t to = std::min(plain.find('\n', from), plain.size());
+                const std::string each = plain.substr(from, to - from);
+                // The quotes go round the first cell's text, inside its blanks.
+                const std::size_t first_end = each.find(separator);
+                const std::size_t begin = each.find_first_not_of(" \t");
+                const std::size_t end = each.find_last_not_of(" \t", first_end - 1) + 1;
+                general += each.substr(0, begin) + '"' + each.substr(begin, end - begin) + '"' + each.substr(end) + "\n";
+                from = to + 1;
+            }
+            std::string head = header;
+            std::replace(head.begin(), head.end(), ',', separator);
+            SCOPED_TRACE(quoted(plain, 80));
+            EXPECT_EQ(outcome(head + plain + "\n"), outcome(head + general));
+        }
+    }
+    // The checks see the plain line's own fields.
+    EXPECT_EQ(outcome(header + "100,1,5,0,0,0\n"),
+              "m.csv:2: heel \"100\": its tag, the nearest whole number, lies outside 0 to 99");
 }
 
 // The matrix file refuses what the case input file would hold as asterisks
