@@ -17,11 +17,6 @@ constexpr std::size_t conditions_begin = offsetof(RConst, speed);
 constexpr std::size_t conditions_end = offsetof(RConst, xdatum);
 static_assert(conditions_end - conditions_begin == 7 * sizeof(ConditionArray<float>),
               "RConst's condition arrays, speed to trim, must follow each other");
-// CConst: the texts the leading sections read, then the run's own.
-static_assert(offsetof(CConst, datdir) == 2 * sizeof(TextField) && offsetof(CConst, nethl) == 3 * sizeof(TextField) &&
-                  offsetof(CConst, rstdir) == 10 * sizeof(TextField) &&
-                  offsetof(CConst, cndnam) + sizeof(ConditionArray<TextField>) == sizeof(CConst),
-              "CConst: title, netdir, datdir, the seven network names, rstdir, the condition names");
 
 bool same_bytes(const void* a, const void* b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
 
@@ -30,21 +25,14 @@ bool same_bytes(const T& a, const T& b) {
     return same_bytes(&a, &b, sizeof(T));
 }
 
-// Whether two stores hold the same of all that the leading sections may
-// read: everything but the conditions, the dataset and the restart
-// directory (which every run has its own of), and the first condition's heel.
-// Compared bit for bit, as the fields show them (0 and -0 differ); padding
-// that differs only costs writing the sections anew.
-bool same_leading_inputs(const Store& a, const Store& b) {
-    const auto* ar = reinterpret_cast<const unsigned char*>(&a.rconst);
-    const auto* br = reinterpret_cast<const unsigned char*>(&b.rconst);
-    return same_bytes(a.iconst, b.iconst) && same_bytes(ar, br, conditions_begin) &&
-           same_bytes(ar + conditions_end, br + conditions_end, sizeof(RConst) - conditions_end) &&
-           std::bit_cast<std::uint32_t>(a.rconst.heel(1)) == std::bit_cast<std::uint32_t>(b.rconst.heel(1)) &&
-           same_bytes(&a.cconst, &b.cconst, offsetof(CConst, datdir)) &&
-           same_bytes(&a.cconst.nethl, &b.cconst.nethl, offsetof(CConst, rstdir) - offsetof(CConst, nethl)) &&
-           same_bytes(a.lconst, b.lconst) &&
-           same_bytes(a.foilopts, b.foilopts) && same_bytes(a.surfopts, b.surfopts);
+// Compared bit for bit, as the fields show them (0 and -0 differ);
+// padding that differs only costs writing the sections anew.
+bool same_scalars(const RConst& a, const RConst& b) {
+    const auto* ab = reinterpret_cast<const unsigned char*>(&a);
+    const auto* bb = reinterpret_cast<const unsigned char*>(&b);
+    return same_bytes(ab, bb, conditions_begin) &&
+           same_bytes(ab + conditions_end, bb + conditions_end, sizeof(RConst) - conditions_end) &&
+           std::bit_cast<std::uint32_t>(a.heel(1)) == std::bit_cast<std::uint32_t>(b.heel(1));
 }
 
 void write_leading_sections(OutputFile& file, const Store& store) {
@@ -59,21 +47,78 @@ OutputFile open_case_input(const TextField& run) {
     return OutputFile(std::string(name) + ".dat", "writing the case input file of run " + printable(name, 255));
 }
 
+// The texts the leading sections read: the title, the network directory and
+// the seven network names. Not the dataset and restart directories, which
+// every run has its own of.
+constexpr std::size_t read_texts = 9;
+static_assert(sizeof(CConst) == (read_texts + 2) * sizeof(TextField) + sizeof(ConditionArray<TextField>),
+              "a new text of CConst: compare it below when the leading sections read it");
+
 }  // namespace
 
-CaseInputWriter::CaseInputWriter() : kept_inputs_(std::make_unique<Store>()) {}
+// All that the leading sections may read of a store: everything but the
+// conditions and the run's directories, and the first condition's heel.
+struct CaseInputWriter::LeadingInputs {
+    IConst iconst;
+    RConst rconst;  // its condition arrays apart from heel(1) are not compared
+    TextField texts[read_texts];
+    LConst lconst;
+    FoilOpts foilopts;
+    SurfOpts surfopts;
+
+    static void texts_of(const CConst& c, const TextField* (&texts)[read_texts]) {
+        texts[0] = &c.title;
+        texts[1] = &c.netdir;
+        texts[2] = &c.nethl;
+        texts[3] = &c.netkl;
+        texts[4] = &c.netbl;
+        texts[5] = &c.netwg;
+        texts[6] = &c.netfr;
+        texts[7] = &c.netrd;
+        texts[8] = &c.netfs;
+    }
+
+    explicit LeadingInputs(const Store& store) { keep(store); }
+
+    void keep(const Store& store) {
+        iconst = store.iconst;
+        rconst = store.rconst;
+        const TextField* from[read_texts];
+        texts_of(store.cconst, from);
+        for (std::size_t k = 0; k < read_texts; ++k) texts[k] = *from[k];
+        lconst = store.lconst;
+        foilopts = store.foilopts;
+        surfopts = store.surfopts;
+    }
+
+    bool same_as(const Store& store) const {
+        if (!same_bytes(iconst, store.iconst) || !same_scalars(rconst, store.rconst)) return false;
+        const TextField* other[read_texts];
+        texts_of(store.cconst, other);
+        for (std::size_t k = 0; k < read_texts; ++k)
+            if (!same_bytes(texts[k], *other[k])) return false;
+        return same_bytes(lconst, store.lconst) && same_bytes(foilopts, store.foilopts) &&
+               same_bytes(surfopts, store.surfopts);
+    }
+};
+
+CaseInputWriter::CaseInputWriter() = default;
 CaseInputWriter::~CaseInputWriter() = default;
 
 void CaseInputWriter::write(const Store& store, const TextField& run) {
     OutputFile file = open_case_input(run);
-    if (!kept_sections_.empty() && same_leading_inputs(store, *kept_inputs_)) {
+    if (!kept_sections_.empty() && kept_inputs_->same_as(store)) {
         file.write_text(kept_sections_);
     } else {
         kept_sections_.clear();
         write_leading_sections(file, store);
         if (const auto written = file.contents_so_far()) {
             kept_sections_ = *written;
-            *kept_inputs_ = store;
+            if (kept_inputs_) {
+                kept_inputs_->keep(store);
+            } else {
+                kept_inputs_ = std::make_unique<LeadingInputs>(store);
+            }
         }
     }
     sections::iteration_and_dataset(file, store);

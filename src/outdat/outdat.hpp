@@ -23,9 +23,12 @@ public:
 
     void write(const Store& store, const TextField& run);
 
+    // What the kept sections were written from: all they may read.
+    struct LeadingInputs;
+
 private:
-    std::unique_ptr<Store> kept_inputs_;  // the store they were written from
-    std::string kept_sections_;           // empty: none kept
+    std::unique_ptr<LeadingInputs> kept_inputs_;
+    std::string kept_sections_;  // empty: none kept
 };
 
 // One case input file, keeping nothing.

@@ -107,7 +107,10 @@ TEST(CaseInputWriter, EveryFileComesOutAsAWriterThatKeepsNothingMakesIt) {
     next([](Store& s) { change_run_values(s); });           // kept sections written again
     next([](Store& s) { s.rconst.heel(1) = 20.0f; });        // the first heel
     next([](Store& s) { s.cconst.title = "other title"; });  // a text they read
-    next([](Store& s) { s.cconst.netkl = "other net"; });
+    // Each text they read, the network names of components not written included.
+    for (TextField CConst::*text : {&CConst::netdir, &CConst::nethl, &CConst::netkl, &CConst::netbl, &CConst::netwg,
+                                    &CConst::netfr, &CConst::netrd, &CConst::netfs})
+        next([text](Store& s) { s.cconst.*text = "other " + std::string((s.cconst.*text).trimmed()); });
     next([](Store& s) { s.lconst.lkeel = false; });          // a component
     next([](Store& s) { s.rconst.sref = -0.0f; });           // 0 and -0 differ in their fields
     next([](Store& s) { s.rconst.sref = 0.0f; });
