@@ -1,5 +1,7 @@
 #include "plan/run_names.hpp"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "record/text_field.hpp"
@@ -34,17 +36,23 @@ bool heel_tag_fits(float heel) {
     return degrees >= 0 && degrees <= 99;
 }
 
-std::string speed_tag(float knots) {
+void put_speed_tag(char* out, float knots) {
     const std::int32_t tenths = speed_tenths(knots);
     if (tenths >= 0 && tenths <= 999) {
         // Every condition has a tag; the usual ones need no record engine.
-        const char digits[3] = {static_cast<char>('0' + tenths / 100), static_cast<char>('0' + tenths / 10 % 10),
-                                static_cast<char>('0' + tenths % 10)};
-        return std::string(digits, 3);
+        out[0] = static_cast<char>('0' + tenths / 100);
+        out[1] = static_cast<char>('0' + tenths / 10 % 10);
+        out[2] = static_cast<char>('0' + tenths % 10);
+        return;
     }
-    FixedText<3> tag;
-    write_field(tag.data(), tag.length, "(i3.3)", {tenths});
-    return std::string(tag.view());
+    std::fill(out, out + speed_tag_length, ' ');
+    write_field(out, static_cast<std::int32_t>(speed_tag_length), "(i3.3)", {tenths});
+}
+
+std::string speed_tag(float knots) {
+    std::string tag(speed_tag_length, ' ');
+    put_speed_tag(tag.data(), knots);
+    return tag;
 }
 
 std::string heel_tag(float heel) {

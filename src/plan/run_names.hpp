@@ -3,6 +3,7 @@
 // as the files show them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,10 @@ std::int32_t nearest_whole(float x);
 
 // A speed in knots as three digits of tenths: 7.25 knots gives 073.
 std::string speed_tag(float knots);
+
+// The same three characters at `out`.
+inline constexpr std::size_t speed_tag_length = 3;
+void put_speed_tag(char* out, float knots);
 
 // A heel as two digits: 9.5 gives 10.
 std::string heel_tag(float heel);

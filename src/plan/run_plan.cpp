@@ -64,11 +64,12 @@ void plan_set_runs(RunPlan& plan, const CaseMatrix& m) {
             set_run.conditions.reserve(static_cast<std::size_t>(storable(count)));
             for (std::int32_t j = 1; j <= storable(count); ++j) {
                 const float knots = m.speedm(j, s, g);
-                // r, heel tag, speed tag, set label: short enough to stay in the string.
-                std::string condition_name = "r";
-                condition_name += heel_text;
-                condition_name += speed_tag(knots);
-                condition_name += label;
+                // r, heel tag, speed tag, set label, made in place: short
+                // enough to stay in the string.
+                std::string condition_name(1 + heel_text.size() + speed_tag_length + label.size(), 'r');
+                char* out = std::copy(heel_text.begin(), heel_text.end(), condition_name.data() + 1);
+                put_speed_tag(out, knots);
+                std::copy(label.begin(), label.end(), out + speed_tag_length);
                 set_run.conditions.push_back(condition(std::move(condition_name), knots, heel, m.yawm(j, s, g),
                                                        m.dkeelm(j, s, g), m.drudrm(j, s, g)));
             }
