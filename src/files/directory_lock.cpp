@@ -11,6 +11,7 @@
 
 #include "base/failure.hpp"
 #include "base/retry.hpp"
+#include "files/names_at_lock.hpp"
 #include "files/temporary_files.hpp"
 
 namespace casegen {
@@ -25,7 +26,9 @@ namespace {
 }  // namespace
 
 DirectoryLock::~DirectoryLock() {
-    if (fd_ >= 0) ::close(fd_);  // releases the lock
+    if (fd_ < 0) return;
+    forget_names_at_lock();  // another program may write here once the lock is let go
+    ::close(fd_);            // releases the lock
 }
 
 DirectoryLock lock_output_directory(std::string_view directory) {
@@ -50,7 +53,7 @@ DirectoryLock lock_output_directory(std::string_view directory) {
         if (errno == EWOULDBLOCK) throw Failure("another casegen is writing in this directory");
         fail_lock(directory, std::strerror(errno));
     }
-    remove_leftover_temporaries(AT_FDCWD);
+    keep_names_at_lock(remove_leftover_temporaries(AT_FDCWD));
     return lock;
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "base/failure.hpp"
+#include "files/names_at_lock.hpp"
 
 namespace casegen {
 
@@ -54,6 +55,7 @@ void fail_not_regular(const FileStep& file, mode_t type) {
 
 std::optional<struct stat> examine_output_name(const FileStep& file) {
     begin_operation(file, "open");
+    if (!may_hold_file(file.name)) return std::nullopt;
     struct stat st {};
     if (::lstat(file.name.c_str(), &st) != 0) {
         if (errno == ENOENT) return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include "base/failure.hpp"
 #include "base/retry.hpp"
+#include "files/names_at_lock.hpp"
 #include "files/temporary_files.hpp"
 
 namespace casegen {
@@ -152,6 +153,7 @@ void OutputFile::flush() {
 void OutputFile::put_in_place() {
     begin_operation(file_, "rename");
     if (::rename(temporary_.c_str(), file_.name.c_str()) != 0) fail_operation(file_, "rename", errno);
+    note_file_put(file_.name);
     temporary_.clear();
 }
 
@@ -205,6 +207,7 @@ void append_records(std::string_view name, const std::string& step, const Record
         if (errno == ENXIO) fail_not_regular(file, S_IFIFO);
         fail_operation(file, "open", errno);
     }
+    note_file_put(file.name);  // the open may have made it
     ClosedOnExit guard(opened_fd);
     struct stat opened {};
     if (::fstat(opened_fd, &opened) != 0) fail_operation(file, "open", errno);

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "base/retry.hpp"
 
 namespace casegen {
@@ -47,22 +49,38 @@ bool is_temporary_name(std::string_view entry) {
     return digits > 0 && digits + 1 < entry.size() && entry[digits] == '-';
 }
 
-void remove_leftover_temporaries(int dir_fd) {
+std::optional<std::vector<std::string>> remove_leftover_temporaries(int dir_fd) {
     // The listing gets a descriptor of its own: closedir closes it.
     const int listing_fd = retry_interrupted([&] { return ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (listing_fd < 0) return;
+    if (listing_fd < 0) return std::nullopt;
     DIR* dir = ::fdopendir(listing_fd);
     if (dir == nullptr) {
         ::close(listing_fd);
-        return;
+        return std::nullopt;
     }
-    while (const dirent* entry = ::readdir(dir)) {
-        if (!is_temporary_name(entry->d_name)) continue;
+    std::vector<std::string> others;
+    bool whole = true;
+    while (true) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            whole = errno == 0;
+            break;
+        }
+        if (!is_temporary_name(entry->d_name)) {
+            others.emplace_back(entry->d_name);
+            continue;
+        }
         struct stat st {};
-        if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
             ::unlinkat(dir_fd, entry->d_name, 0);
+        } else {
+            others.emplace_back(entry->d_name);  // not removed: still there
+        }
     }
     ::closedir(dir);
+    if (!whole) return std::nullopt;
+    return others;
 }
 
 }  // namespace casegen

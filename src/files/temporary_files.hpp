@@ -5,8 +5,10 @@
 // prefix lets the next run recognise what a killed run left behind.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace casegen {
 
@@ -19,7 +21,8 @@ bool is_temporary_name(std::string_view entry);
 // Removes every regular file with a temporary name from the directory open
 // at `dir_fd` (which stays open; AT_FDCWD for the current directory).
 // Housekeeping: what cannot be read or
-// removed is left alone.
-void remove_leftover_temporaries(int dir_fd);
+// removed is left alone. Returns the directory's other entries, or nullopt
+// when it could not be listed whole.
+std::optional<std::vector<std::string>> remove_leftover_temporaries(int dir_fd);
 
 }  // namespace casegen

@@ -8,6 +8,7 @@
 #include "runset/record_reader.hpp"
 #include "base/failure.hpp"
 #include "files/file_operation.hpp"
+#include "files/names_at_lock.hpp"
 #include "files/output_file.hpp"
 
 namespace casegen {
@@ -51,6 +52,7 @@ bool is_run_set_file_name(std::string_view name) {
 }
 
 std::optional<FileState> regular_file_state(const std::string& name) {
+    if (!may_hold_file(name)) return std::nullopt;
     struct stat st {};
     if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return FileState{static_cast<std::int64_t>(st.st_size),

@@ -14,11 +14,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "support/scratch_dir.hpp"
 #include "support/text_lines.hpp"
 #include "base/failure.hpp"
+#include "files/directory_lock.hpp"
+#include "files/names_at_lock.hpp"
 #include "files/output_file.hpp"
 #include "files/temporary_files.hpp"
 #include "record/text_field.hpp"
@@ -320,9 +324,46 @@ TEST_F(OutputFileTest, TemporaryNamesAreRecognisedAndSwept) {
     write_file(dir / ".casegen-tmp-12r00a00.dat", "a file of the user's");
     std::filesystem::create_directory(dir / ".casegen-tmp-13-kept");
     const int fd = ::open(".", O_RDONLY | O_DIRECTORY);
-    remove_leftover_temporaries(fd);
+    std::optional<std::vector<std::string>> others = remove_leftover_temporaries(fd);
     ::close(fd);
     EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{".casegen-tmp-12r00a00.dat", ".casegen-tmp-13-kept"}));
+    // The sweep lists what it leaves: the directory as it stands after it.
+    ASSERT_TRUE(others.has_value());
+    std::sort(others->begin(), others->end());
+    EXPECT_EQ(*others, (std::vector<std::string>{".", "..", ".casegen-tmp-12r00a00.dat", ".casegen-tmp-13-kept"}));
+}
+
+// Under the lock, a name the directory did not hold is written without a
+// look at it; every other name is looked at, whatever its case, and so is
+// one this program has put a file at since.
+TEST_F(OutputFileTest, NamesTheLockedDirectoryDidNotHoldAreTheOnlyOnesNotLookedAt) {
+    const Umask umask(022);
+    write_file(dir / "R00A00.DAT", "the user's");
+    ::chmod("R00A00.DAT", 0600);
+    {
+        const DirectoryLock lock = lock_output_directory();
+        const struct {
+            const char* name;
+            bool may_hold;
+        } rows[] = {{"R00A00.DAT", true}, {"r00a00.dat", true}, {".casegen-lock", true}, {"r00a01.dat", false},
+                    {"sub/r00a01.dat", true}, {"../r00a01.dat", true}, {"", true}, {".", true}};
+        for (const auto& row : rows) EXPECT_EQ(may_hold_file(row.name), row.may_hold) << row.name;
+
+        write_whole_file("R00A00.DAT", "casegen's");
+        EXPECT_EQ(permissions(dir / "R00A00.DAT"), 0600u);  // looked at: its bits kept
+        write_whole_file("r00a01.dat", "first");
+        EXPECT_TRUE(may_hold_file("r00a01.dat"));
+        ::chmod("r00a01.dat", 0640);
+        write_whole_file("r00a01.dat", "second");
+        EXPECT_EQ(permissions(dir / "r00a01.dat"), 0640u);
+        append_records("w00a00.dat", step, "(a)", {"appended"});
+        EXPECT_TRUE(may_hold_file("w00a00.dat"));
+    }
+    // Once the lock is let go, another program may have written anything.
+    EXPECT_TRUE(may_hold_file("r00a02.dat"));
+    keep_names_at_lock(std::nullopt);  // a listing that could not be read
+    EXPECT_TRUE(may_hold_file("r00a02.dat"));
+    forget_names_at_lock();
 }
 
 }  // namespace
