@@ -4,6 +4,7 @@
 #include "outdat/deck_fields.hpp"
 #include "outdat/record_templates.hpp"
 #include "outdat/sections.hpp"
+#include "record/repeated_fixed_record.hpp"
 
 namespace casegen::sections {
 
@@ -40,9 +41,11 @@ void iteration_and_dataset(OutputFile& file, const Store& store) {
     file.write_line(std::string_view(restart));
     file.write_line("quorin dataset filename and quorin restart filename and ..");
     file.write_line("     speed      heel       yaw     dkeel     drudr      sink      trim");
+    // A run's conditions mostly differ in their speed alone.
+    RepeatedFixedRecord<7> condition(records::condition);
     for (std::int32_t j = 1; j <= listed_conditions(store); ++j) {
         file.write_line(c.cndnam(j).trimmed());
-        file.write(records::condition, {r.speed(j), r.heel(j), r.yaw(j), r.dkeel(j), r.drudr(j), r.sink(j), r.trim(j)});
+        file.write_text(condition.record({r.speed(j), r.heel(j), r.yaw(j), r.dkeel(j), r.drudr(j), r.sink(j), r.trim(j)}));
     }
 }
 

@@ -1,0 +1,41 @@
+// A record of F fields alone, such as a condition's "(7f10.5)", written
+// over and over with few of its values changed: a run's conditions mostly
+// differ in their speed alone. The record last made is kept with the values
+// it was made from, and only the fields whose values differ, bit for bit,
+// are made again, since an F field's characters follow from its value,
+// width and decimals alone. The bytes are those a write statement of the
+// same template makes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "record/record_template.hpp"
+
+namespace casegen {
+
+template <std::size_t N>
+class RepeatedFixedRecord {
+public:
+    // Throws InternalError unless the template is N F fields and nothing else.
+    explicit RepeatedFixedRecord(const RecordTemplate& tmpl);
+
+    // The record of these values, its newline included; valid until the next call.
+    std::string_view record(const std::array<float, N>& values);
+
+private:
+    std::array<std::int32_t, N> widths_{};
+    std::array<std::int32_t, N> decimals_{};
+    std::array<std::size_t, N> columns_{};  // where each field begins
+    std::array<std::uint32_t, N> bits_{};
+    bool made_ = false;
+    std::string record_;
+};
+
+// The condition record is the one the writers repeat.
+extern template class RepeatedFixedRecord<7>;
+
+}  // namespace casegen
