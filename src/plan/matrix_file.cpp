@@ -1,7 +1,9 @@
 #include "plan/matrix_file.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <bitset>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -187,12 +189,30 @@ private:
             } else if (p != end) {
                 return false;
             }
-            if (!read_short_decimal(text, plain_values_[c])) return false;
+            if (!read_plain_number(c, text)) return false;
             plain_fields_[c] = text;
         }
         plain_ = true;
         read_condition();
         plain_ = false;
+        return true;
+    }
+
+    // Most columns of a plain line repeat the line before (a heel, a set and
+    // its angles over its speeds): a text read in a column just before is
+    // not read again.
+    bool read_plain_number(std::size_t c, std::string_view text) {
+        KeptNumber& kept = kept_numbers_[c];
+        if (text.size() == kept.size && std::memcmp(text.data(), kept.text, text.size()) == 0) {
+            plain_values_[c] = kept.value;
+            return true;
+        }
+        if (!read_short_decimal(text, plain_values_[c])) return false;
+        if (text.size() <= sizeof kept.text) {
+            std::memcpy(kept.text, text.data(), text.size());
+            kept.size = text.size();
+            kept.value = plain_values_[c];
+        }
         return true;
     }
 
@@ -373,7 +393,13 @@ private:
     // The case input file would show a value too wide for its field as
     // asterisks; the matrix file refuses it. Decided by rendering it.
     void require_field_fits(Column c, float value) {
-        if (number_fits(condition_fields_[c], value)) return;
+        // A value that fitted in this column on the line before fits again.
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+        if (fitting_[c].held && fitting_[c].bits == bits) return;
+        if (number_fits(condition_fields_[c], value)) {
+            fitting_[c] = {true, bits};
+            return;
+        }
         const std::string field = render_item(condition_record_, record_item(c), value);
         fail_field(c, std::string("too wide for its field in the case input file, which would hold ") +
                           (c == speed_column ? "its metres per second as " : "it as ") + "\"" + field + "\"");
@@ -436,6 +462,17 @@ private:
     bool plain_ = false;
     std::string_view plain_fields_[column_count];
     float plain_values_[column_count] = {};
+    struct KeptNumber {
+        char text[16] = {};
+        std::size_t size = sizeof text + 1;  // no text yet: matches none
+        float value = 0.0f;
+    };
+    KeptNumber kept_numbers_[column_count];
+    struct Fitting {
+        bool held = false;
+        std::uint32_t bits = 0;
+    };
+    Fitting fitting_[column_count];
     std::int32_t groups_ = 0;
     std::int32_t last_group_ = 0;  // the group of the last condition line
     // Where each group and upright speed was read, and the speed tags in

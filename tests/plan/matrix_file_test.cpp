@@ -324,6 +324,14 @@ TEST(MatrixFile, LinesReadWholeOrByteByByteComeToTheSame) {
     EXPECT_EQ(outcome(header + "10,1,5,0,0,0\r\r\r\n", false), "m.csv:2: drudr \"0\\x0d\": not a number");
 }
 
+// A value that fits its field on one line does not make the next line's
+// value in that column fit.
+TEST(MatrixFile, AValueTooWideFailsAfterOneThatFitted) {
+    const std::string failure = matrix_failure(header + "10,1,5,9999,0,0\n10,1,6,10000,0,0\n");
+    EXPECT_NE(failure.find("m.csv:3: "), std::string::npos) << failure;
+    EXPECT_NE(failure.find("too wide for its field"), std::string::npos) << failure;
+}
+
 // A line of six plain numbers is read in one pass; the same line with its
 // first cell in quotes goes the general way. Both give the same
 // matrix, or the same diagnostic.
@@ -360,6 +368,11 @@ TEST(MatrixFile, PlainLinesReadAsTheGeneralPathReadsThem) {
         "10,1,5,0,0,0\n10,1,6,0,0,0 0",
         "10,1,5,0,0,0\n10,1,6,0,0,",
         "10,1,5,0,0,0\n10,1,6,0,0,0,,",
+        // Texts repeated from the line before, in the same column and in others.
+        "10,1,5,1,2,3\n10,1,6,3,2,1\n10,2,5,1,2,3\n10,1,7,1,2,3",
+        "10,1,5,0.5,0,0\n10,1,6,.5,0,0\n10,1,7,+0.5,0,0\n10,1,8,0.5,0,0",
+        "10,1,5,9999,0,0\n10,1,6,10000,0,0",
+        "10,1,5,1,0,0\n10,1,6,1e,0,0",
     };
     for (const char separator : {',', ';'}) {
         for (const char* line : lines) {
