@@ -42,4 +42,39 @@ std::int32_t lenchr(const char* text, std::int32_t length) {
     return n;
 }
 
+void put_text(char* field, std::size_t length, std::string_view text) {
+    const std::size_t n = text.size() < length ? text.size() : length;
+    const char* from = text.data();
+#if defined(__SSE2__)
+    // The text, then blanks sixteen at a time: the copies the compiler makes
+    // of variable sizes start string instructions, slow for the few bytes of
+    // a usual name. Forward, as a copy of the field's own text needs.
+    if (length >= 16) {
+        std::size_t k = 0;
+        for (; k + 16 <= n; k += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(field + k),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+        if (n - k >= 8) {
+            std::memcpy(field + k, from + k, 8);
+            k += 8;
+        }
+        if (n - k >= 4) {
+            std::memcpy(field + k, from + k, 4);
+            k += 4;
+        }
+        for (; k < n; ++k) field[k] = from[k];
+        const __m128i sixteen_blanks = _mm_set1_epi8(' ');
+        for (; k + 16 <= length; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(field + k), sixteen_blanks);
+        if (k < length && n + 16 <= length) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(field + length - 16), sixteen_blanks);
+        } else {
+            for (; k < length; ++k) field[k] = ' ';
+        }
+        return;
+    }
+#endif
+    if (n > 0) std::memcpy(field, from, n);
+    std::memset(field + n, ' ', length - n);
+}
+
 }  // namespace casegen

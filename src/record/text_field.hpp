@@ -18,6 +18,10 @@ inline std::int32_t lenchr(std::string_view text) {
     return lenchr(text.data(), static_cast<std::int32_t>(text.size()));
 }
 
+// Puts text into the `length` characters at `field`, cut to them and
+// padded with blanks.
+void put_text(char* field, std::size_t length, std::string_view text);
+
 template <std::size_t N>
 class FixedText {
 public:
@@ -31,11 +35,7 @@ public:
         return *this;
     }
 
-    void assign(std::string_view text) {
-        std::size_t n = text.size() < N ? text.size() : N;
-        text.copy(chars_.data(), n);
-        std::fill(chars_.begin() + static_cast<std::ptrdiff_t>(n), chars_.end(), ' ');
-    }
+    void assign(std::string_view text) { put_text(chars_.data(), N, text); }
 
     char* data() { return chars_.data(); }
     const char* data() const { return chars_.data(); }

@@ -91,6 +91,26 @@ TEST(TextField, TrailingBlanksOfTheTextAreNotPartOfTheTrimmedLength) {
     EXPECT_EQ(field.trimmed_length(), 17);
 }
 
+// Every length of text, into a field that held something else, and into
+// fields of every width around the sixteen characters put at a time.
+TEST(TextField, EveryLengthOfTextIsPutAndPadded) {
+    std::string text;
+    for (int k = 0; k < 300; ++k) text += static_cast<char>('a' + k % 26);
+    for (std::size_t width : {std::size_t{1}, std::size_t{8}, std::size_t{15}, std::size_t{16}, std::size_t{17},
+                              std::size_t{31}, std::size_t{32}, std::size_t{33}, std::size_t{255}}) {
+        for (std::size_t n = 0; n <= 260 && n <= width + 20; ++n) {
+            std::string field(width + 2, '#');  // one guard character either side
+            put_text(field.data() + 1, width, std::string_view(text).substr(0, n));
+            std::string expected = text.substr(0, std::min(n, width));
+            expected.resize(width, ' ');
+            EXPECT_EQ(field, "#" + expected + "#") << width << " " << n;
+        }
+    }
+    TextField field = std::string_view(text);
+    field = field.view().substr(0, 40);  // its own characters, shorter
+    EXPECT_EQ(field.view(), text.substr(0, 40) + std::string(215, ' '));
+}
+
 TEST(TextField, ShortFieldsFollowTheSameRule) {
     FixedText<3> digits = std::string_view("12345");
     EXPECT_EQ(digits.view(), "123");
