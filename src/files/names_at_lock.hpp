@@ -4,7 +4,8 @@
 // since, holds nothing: writing it needs no look at it first, which in a
 // fresh directory spares one failing lstat for every file and every name
 // the run set record looks at. Names are compared without regard to ASCII
-// case, so that a case-blind file system costs looks, never skips one.
+// case, so that a case-blind file system costs looks, never skips one, and
+// are kept as hashes, whose collisions likewise cost looks alone.
 #pragma once
 
 #include <optional>

@@ -358,6 +358,17 @@ TEST_F(OutputFileTest, NamesTheLockedDirectoryDidNotHoldAreTheOnlyOnesNotLookedA
         EXPECT_EQ(permissions(dir / "r00a01.dat"), 0640u);
         append_records("w00a00.dat", step, "(a)", {"appended"});
         EXPECT_TRUE(may_hold_file("w00a00.dat"));
+        // As many names as the largest study puts: each put one is held, no other.
+        for (int k = 0; k < 6000; ++k) note_file_put("r" + std::to_string(k) + ".dat");
+        int held = 0;
+        int others = 0;
+        for (int k = 0; k < 6000; ++k) {
+            held += may_hold_file("r" + std::to_string(k) + ".dat") ? 1 : 0;
+            others += may_hold_file("r" + std::to_string(k) + ".clt") ? 1 : 0;
+        }
+        EXPECT_EQ(held, 6000);
+        EXPECT_EQ(others, 0);
+        EXPECT_TRUE(may_hold_file("R00A00.DAT"));
     }
     // Once the lock is let go, another program may have written anything.
     EXPECT_TRUE(may_hold_file("r00a02.dat"));
