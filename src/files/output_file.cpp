@@ -18,6 +18,11 @@ namespace {
 // Pending records are written out once this much has gathered.
 constexpr std::size_t flush_threshold = 1 << 16;
 
+// The buffer of pending records goes from each file to the next, so that a
+// file's records gather without the string growing, and copying, as they
+// come.
+thread_local std::string spare_pending;
+
 // Read, write and execute for owner, group and others: what a replacement
 // takes over from the file it replaces.
 constexpr mode_t permission_bits = 0777;
@@ -86,6 +91,9 @@ private:
 
 OutputFile::OutputFile(std::string_view name, std::string step)
     : file_{std::string(strip_blanks(name)), std::move(step)} {
+    pending_.swap(spare_pending);
+    pending_.clear();
+    pending_.reserve(flush_threshold + 4096);
     if (std::optional<struct stat> existing = examine_output_name(file_)) {
         replaces_ = true;
         old_permissions_ = existing->st_mode & permission_bits;
@@ -95,6 +103,10 @@ OutputFile::OutputFile(std::string_view name, std::string step)
 OutputFile::~OutputFile() {
     if (fd_ >= 0) ::close(fd_);
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (pending_.capacity() > spare_pending.capacity()) {
+        pending_.clear();
+        pending_.swap(spare_pending);
+    }
 }
 
 void OutputFile::write(const RecordTemplate& tmpl, std::initializer_list<Item> items) {
