@@ -198,12 +198,19 @@ private:
         return true;
     }
 
+    // A few bytes, compared without a call.
+    static bool same_bytes(const char* a, const char* b, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+
     // Most columns of a plain line repeat the line before (a heel, a set and
     // its angles over its speeds): a text read in a column just before is
     // not read again.
     bool read_plain_number(std::size_t c, std::string_view text) {
         KeptNumber& kept = kept_numbers_[c];
-        if (text.size() == kept.size && std::memcmp(text.data(), kept.text, text.size()) == 0) {
+        if (text.size() == kept.size && same_bytes(text.data(), kept.text, text.size())) {
             plain_values_[c] = kept.value;
             return true;
         }
@@ -254,7 +261,10 @@ private:
 
     void read_condition() {
         const float heel = value_of(heel_column);
-        if (!heel_tag_fits(heel))
+        // The heel of the line before, whose tag fitted, fits again.
+        const bool heel_before = last_group_ > 0 && std::bit_cast<std::uint32_t>(m_.heelg[last_group_ - 1]) ==
+                                                        std::bit_cast<std::uint32_t>(heel);
+        if (!heel_before && !heel_tag_fits(heel))
             fail_field(heel_column, "its tag, the nearest whole number, lies outside 0 to 99");
         const std::int32_t set = set_number();
         const float knots = value_of(speed_column);

@@ -324,12 +324,15 @@ TEST(MatrixFile, LinesReadWholeOrByteByByteComeToTheSame) {
     EXPECT_EQ(outcome(header + "10,1,5,0,0,0\r\r\r\n", false), "m.csv:2: drudr \"0\\x0d\": not a number");
 }
 
-// A value that fits its field on one line does not make the next line's
-// value in that column fit.
+// A value that fits its field on one line, or a heel whose tag fits, does
+// not make the next line's value in that column fit.
 TEST(MatrixFile, AValueTooWideFailsAfterOneThatFitted) {
     const std::string failure = matrix_failure(header + "10,1,5,9999,0,0\n10,1,6,10000,0,0\n");
     EXPECT_NE(failure.find("m.csv:3: "), std::string::npos) << failure;
     EXPECT_NE(failure.find("too wide for its field"), std::string::npos) << failure;
+    const std::string heel = matrix_failure(header + "10,1,5,0,0,0\n99.5,1,5,0,0,0\n");
+    EXPECT_NE(heel.find("m.csv:3: "), std::string::npos) << heel;
+    EXPECT_NE(heel.find("its tag, the nearest whole number, lies outside 0 to 99"), std::string::npos) << heel;
 }
 
 // A line of six plain numbers is read in one pass; the same line with its
