@@ -29,13 +29,12 @@ PictureLabels picture_labels(const Options& options, std::string_view case_title
 
 void write_run_set(const Store& deck, const RunPlan& plan) {
     start_job_list();
-    const auto store = std::make_unique<Store>();
+    RunStoreFiller stores;
     CaseInputWriter case_inputs;
     for (const PlannedRun& run : plan.runs) {
         // A cluster task's outcome belongs to the input it ran, not to this one.
         remove_run_outcome(run.name);
-        fill_run_store(*store, deck, run, plan.networks);
-        case_inputs.write(*store, TextField(run.name));
+        case_inputs.write(stores.fill(deck, run, plan.networks), TextField(run.name));
         outclt(run);
         outjob(run);
     }

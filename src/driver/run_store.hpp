@@ -3,6 +3,8 @@
 // see a run only through it.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 
 #include "plan/run_plan.hpp"
@@ -19,8 +21,21 @@ TextField restart_directory(const PlannedRun& run, const TextField& deck_restart
 // then the per-run defaults applied (defdat).
 std::unique_ptr<Store> make_run_store(const Store& deck, const PlannedRun& run, const NetworkNames& networks);
 
-// The same into an existing store, whatever run it held before: the writers
-// keep one store for all the runs.
+// The same into an existing store, whatever run it held before.
 void fill_run_store(Store& store, const Store& deck, const PlannedRun& run, const NetworkNames& networks);
+
+// One store filled for run after run, as the writers use it. It knows how
+// far each condition name field may hold more than blanks, so that a short
+// name after a short name blanks the few columns between them, not 255.
+class RunStoreFiller {
+public:
+    RunStoreFiller();
+    // The store of `run`, the same as make_run_store's; valid until the next fill.
+    const Store& fill(const Store& deck, const PlannedRun& run, const NetworkNames& networks);
+
+private:
+    std::unique_ptr<Store> store_;
+    std::array<std::int32_t, max_conditions> name_reach_{};  // columns that may hold more than blanks
+};
 
 }  // namespace casegen

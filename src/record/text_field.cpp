@@ -42,8 +42,11 @@ std::int32_t lenchr(const char* text, std::int32_t length) {
     return n;
 }
 
-void put_text(char* field, std::size_t length, std::string_view text) {
+void put_text(char* field, std::size_t length, std::string_view text) { put_text(field, length, text, length); }
+
+void put_text(char* field, std::size_t length, std::string_view text, std::size_t reach) {
     const std::size_t n = text.size() < length ? text.size() : length;
+    if (reach > length) reach = length;
     const char* from = text.data();
 #if defined(__SSE2__)
     // The text, then blanks sixteen at a time: the copies the compiler makes
@@ -64,17 +67,17 @@ void put_text(char* field, std::size_t length, std::string_view text) {
         }
         for (; k < n; ++k) field[k] = from[k];
         const __m128i sixteen_blanks = _mm_set1_epi8(' ');
-        for (; k + 16 <= length; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(field + k), sixteen_blanks);
-        if (k < length && n + 16 <= length) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(field + length - 16), sixteen_blanks);
+        for (; k + 16 <= reach; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(field + k), sixteen_blanks);
+        if (k < reach && n + 16 <= reach) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(field + reach - 16), sixteen_blanks);
         } else {
-            for (; k < length; ++k) field[k] = ' ';
+            for (; k < reach; ++k) field[k] = ' ';
         }
         return;
     }
 #endif
     if (n > 0) std::memcpy(field, from, n);
-    std::memset(field + n, ' ', length - n);
+    if (reach > n) std::memset(field + n, ' ', reach - n);
 }
 
 }  // namespace casegen

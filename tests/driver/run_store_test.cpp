@@ -70,6 +70,18 @@ TEST(RunStore, RefilledStoreEqualsAFreshOneWhateverRunItHeld) {
         fill_run_store(reused, *deck, run, networks);
         expect_same_store(reused, *make_run_store(*deck, run, networks));
     }
+    // The writers' filler: names long then short then long again, fewer
+    // conditions then more, come to the same stores.
+    const std::string long_name(120, 'x');
+    const PlannedRun sequence[] = {run_of(long_name, RunKind::base, 100, 3.0f), run_of("r00a02", RunKind::base, 100, 4.0f),
+                                   run_of("r", RunKind::base, 30, 1.0f), run_of("w00a00", RunKind::follow_up, 0, 0.0f),
+                                   run_of(long_name + long_name, RunKind::base, 57, 5.0f),
+                                   run_of("r10a01", RunKind::base, 100, 5.0f)};
+    RunStoreFiller filler;
+    for (const PlannedRun& run : sequence) {
+        SCOPED_TRACE(run.name.size());
+        expect_same_store(filler.fill(*deck, run, networks), *make_run_store(*deck, run, networks));
+    }
     // After the run of 3: the deck's own names from the fourth on.
     fill_run_store(reused, *deck, runs[1], networks);
     EXPECT_EQ(reused.cconst.cndnam(3).trimmed(), "r00a02k2");
