@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <cmath>
-
 #include "record/text_field.hpp"
 #include "record/write_statement.hpp"
 
@@ -14,12 +12,13 @@ constexpr float speed_tag_factor = 10.0f;
 }
 
 std::int32_t nearest_whole(float x) {
-    // In double the sum is exact, so only the halves round away from zero.
-    double v = static_cast<double>(x);
-    double n = v >= 0.0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5);
-    if (!(n >= -2147483648.0)) return INT32_MIN;  // also NaN
-    if (n > 2147483647.0) return INT32_MAX;
-    return static_cast<std::int32_t>(n);
+    // In double the sum is exact, so only the halves round away from zero;
+    // the conversion then cuts toward zero, without a call.
+    const double v = static_cast<double>(x);
+    const double shifted = v >= 0.0 ? v + 0.5 : v - 0.5;
+    if (!(shifted > -2147483649.0)) return INT32_MIN;  // also NaN
+    if (shifted >= 2147483648.0) return INT32_MAX;
+    return static_cast<std::int32_t>(shifted);
 }
 
 std::int32_t speed_tenths(float knots) { return nearest_whole(knots * speed_tag_factor); }

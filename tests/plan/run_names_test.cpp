@@ -2,7 +2,12 @@
 // tag stops fitting its width.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <vector>
+
 #include <string>
 
 #include "plan/run_names.hpp"
@@ -32,6 +37,25 @@ TEST(RunNames, NearestWholeNumberRoundsHalvesAwayFromZero) {
     } rows[] = {{72.5f, 73}, {-72.5f, -73}, {0.0f, 0},   {0.5f, 1},   {-0.5f, -1},
                 {2.4f, 2},   {-2.4f, -2},   {9.5f, 10},  {99.4f, 99}, {-0.4f, 0}};
     for (const auto& row : rows) EXPECT_EQ(nearest_whole(row.x), row.n) << row.x;
+
+    // Against the rounding spelled out in double, over a spread of all
+    // floats and the ends of the range: beyond them, the nearest limit.
+    auto spelled_out = [](float x) {
+        const double v = static_cast<double>(x);
+        const double n = v >= 0.0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5);
+        if (!(n >= -2147483648.0)) return INT32_MIN;
+        if (n > 2147483647.0) return INT32_MAX;
+        return static_cast<std::int32_t>(n);
+    };
+    std::vector<float> values = {0.49999997f, -0.49999997f, 8388609.0f, 2147483520.0f, 2147483648.0f,
+                                 -2147483648.0f, -2147483904.0f, std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    for (std::uint64_t bits = 0; bits <= 0xffffffffULL; bits += 4099) values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+    for (const float x : values) ASSERT_EQ(nearest_whole(x), spelled_out(x)) << x;
+    EXPECT_EQ(nearest_whole(2147483648.0f), INT32_MAX);
+    EXPECT_EQ(nearest_whole(-2147483648.0f), INT32_MIN);
+    EXPECT_EQ(nearest_whole(-2147483904.0f), INT32_MIN);
+    EXPECT_EQ(nearest_whole(std::numeric_limits<float>::quiet_NaN()), INT32_MIN);
 }
 
 TEST(RunNames, TagsFitTheirWidthOnlyWithinTheirRange) {
