@@ -29,6 +29,13 @@ std::int32_t lenchr(const char* text, std::int32_t length) {
         if (other != 0) return n - 16 + std::bit_width(other);
         n -= 16;
     }
+    if (length >= 16) {
+        // The first n characters, within the field's first sixteen.
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+        const auto other = static_cast<std::uint32_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, sixteen_blanks))) &
+                           ((1U << n) - 1U);
+        return std::bit_width(other);
+    }
 #endif
     // Eight at a time, then one by one.
     constexpr std::uint64_t eight_blanks = 0x2020202020202020ULL;
