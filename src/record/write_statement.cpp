@@ -1,8 +1,5 @@
 #include "record/write_statement.hpp"
 
-#include <array>
-#include <bit>
-#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -92,59 +89,6 @@ bool is_number_field(EditKind kind) {
     return kind == EditKind::integer || kind == EditKind::fixed || kind == EditKind::exponent;
 }
 
-// The field last made at each place of a number record. Records of one kind
-// follow each other with most values unchanged (a run's conditions differ
-// in their speed alone), and without a scale factor a number field's
-// characters follow from its descriptor and value alone.
-constexpr std::int32_t widest_repeated = 16;
-
-struct LastField {
-    Descriptor d;  // width 0: nothing made here yet
-    std::uint32_t value = 0;
-    char chars[widest_repeated] = {};
-
-    bool holds(const Descriptor& e, std::uint32_t v) const {
-        return value == v && d.width == e.width && d.kind == e.kind && d.digits == e.digits &&
-               d.exp_digits == e.exp_digits;
-    }
-};
-
-thread_local std::array<LastField, max_descriptors> last_fields;
-
-std::uint32_t value_bits(const Item& item) {
-    return item.kind == Item::Kind::integer ? static_cast<std::uint32_t>(item.integer)
-                                            : std::bit_cast<std::uint32_t>(item.real);
-}
-
-void copy_field(char* field, const char* chars, std::int32_t width) {
-    if (width >= 8) {
-        // Two fixed-size copies that overlap where the width is below 16.
-        std::memcpy(field, chars, 8);
-        std::memcpy(field + width - 8, chars + width - 8, 8);
-    } else {
-        std::memcpy(field, chars, static_cast<std::size_t>(width));
-    }
-}
-
-// Item `index` of a number record into its field, copied when the record
-// before had the same field there.
-void edit_number(char* field, int index, const Descriptor& d, const Item& item) {
-    if (d.width > widest_repeated || item.kind != item_kind_for(d.kind)) {
-        edit(field, static_cast<std::size_t>(d.width), index, d, 0, item);
-        return;
-    }
-    LastField& last = last_fields[static_cast<std::size_t>(index)];
-    const std::uint32_t value = value_bits(item);
-    if (last.holds(d, value)) {
-        copy_field(field, last.chars, d.width);
-        return;
-    }
-    edit(field, static_cast<std::size_t>(d.width), index, d, 0, item);
-    last.d = d;
-    last.value = value;
-    std::memcpy(last.chars, field, static_cast<std::size_t>(d.width));
-}
-
 // The usual write statement, numbers into the template's first number
 // fields with nothing before or between them, as one record: the columns
 // are the fields' widths, made room for and filled in one pass. False, with
@@ -163,7 +107,7 @@ bool render_numbers(std::string& out, const RecordTemplate& tmpl, std::span<cons
     for (std::size_t k = 0; k < items.size(); ++k) {
         const int index = static_cast<int>(k);
         const Descriptor& d = tmpl[index];
-        edit_number(field, index, d, items[k]);
+        edit(field, static_cast<std::size_t>(d.width), index, d, 0, items[k]);
         field += d.width;
     }
     *field = '\n';

@@ -159,8 +159,8 @@ TEST(WriteStatement, ItemNotSuitingItsDescriptorIsAnInternalError) {
               "record template: descriptor 1 is A but its item is an integer");
 }
 
-// A number field the record before had in the same place, with the same
-// descriptor and value, is copied from it; any other difference makes it anew.
+// Records one after another: each field comes from its own descriptor and
+// value, whatever the record before held in its place.
 TEST(WriteStatement, FieldsRepeatedFromTheRecordBeforeOnlyWhenAllTheyDependOnIsTheSame) {
     const struct {
         RecordTemplate tmpl;
