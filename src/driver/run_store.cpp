@@ -18,10 +18,13 @@ void store_network_names(CConst& c, const NetworkNames& n) {
     c.netfs = n.surf;
 }
 
+// How far each condition name field of a store may hold more than blanks.
+using NameReach = std::array<std::int32_t, max_conditions>;
+
 // The deck's values, all but the first `overwritten` condition names, which
 // the run sets: a run of 100 conditions would copy 25 KB of names for nothing.
 // The names copied may reach to the end of their fields.
-void take_deck_values(Store& store, const Store& deck, std::int32_t overwritten, std::int32_t* name_reach) {
+void take_deck_values(Store& store, const Store& deck, std::int32_t overwritten, NameReach& name_reach) {
     store.iconst = deck.iconst;
     store.rconst = deck.rconst;
     store.lconst = deck.lconst;
@@ -44,14 +47,13 @@ void take_deck_values(Store& store, const Store& deck, std::int32_t overwritten,
     c.rstdir = d.rstdir;
     for (std::int32_t j = overwritten + 1; j <= max_conditions; ++j) {
         c.cndnam(j) = d.cndnam(j);
-        if (name_reach != nullptr) name_reach[j - 1] = TextField::length;
+        name_reach[static_cast<std::size_t>(j - 1)] = TextField::length;
     }
 }
 
-// `name_reach`, when given, says how far each name field may hold more than
-// blanks, and is kept up to date.
+// `name_reach` is kept up to date with the names put.
 void fill_store(Store& store, const Store& deck, const PlannedRun& run, const NetworkNames& networks,
-                std::int32_t* name_reach) {
+                NameReach& name_reach) {
     const std::int32_t count = static_cast<std::int32_t>(std::min<std::size_t>(run.conditions.size(), max_conditions));
     take_deck_values(store, deck, count, name_reach);
     IConst& i = store.iconst;
@@ -68,14 +70,9 @@ void fill_store(Store& store, const Store& deck, const PlannedRun& run, const Ne
         r.dkeel(j) = condition.dkeel;
         r.drudr(j) = condition.drudr;
         r.sink(j) = r.trim(j) = 0.0f;
-        TextField& name = c.cndnam(j);
-        if (name_reach == nullptr) {
-            name = condition.name;
-        } else {
-            std::int32_t& reach = name_reach[j - 1];
-            put_text(name.data(), TextField::length, condition.name, static_cast<std::size_t>(reach));
-            reach = static_cast<std::int32_t>(std::min<std::size_t>(condition.name.size(), TextField::length));
-        }
+        std::int32_t& reach = name_reach[static_cast<std::size_t>(j - 1)];
+        put_text(c.cndnam(j).data(), TextField::length, condition.name, static_cast<std::size_t>(reach));
+        reach = static_cast<std::int32_t>(std::min<std::size_t>(condition.name.size(), TextField::length));
     }
     c.datdir = run.dataset_directory;
     c.rstdir = restart_directory(run, deck.cconst.rstdir);
@@ -90,13 +87,11 @@ TextField restart_directory(const PlannedRun& run, const TextField& deck_restart
     return run.deck_restart() ? deck_restart : TextField("none");
 }
 
-void fill_run_store(Store& store, const Store& deck, const PlannedRun& run, const NetworkNames& networks) {
-    fill_store(store, deck, run, networks, nullptr);
-}
-
 std::unique_ptr<Store> make_run_store(const Store& deck, const PlannedRun& run, const NetworkNames& networks) {
     auto store = std::make_unique<Store>();
-    fill_run_store(*store, deck, run, networks);
+    NameReach whole_fields;  // nothing taken for granted of a new store
+    whole_fields.fill(TextField::length);
+    fill_store(*store, deck, run, networks, whole_fields);
     return store;
 }
 
@@ -106,7 +101,7 @@ RunStoreFiller::RunStoreFiller() : store_(std::make_unique<Store>()) {
 }
 
 const Store& RunStoreFiller::fill(const Store& deck, const PlannedRun& run, const NetworkNames& networks) {
-    fill_store(*store_, deck, run, networks, name_reach_.data());
+    fill_store(*store_, deck, run, networks, name_reach_);
     return *store_;
 }
 

@@ -21,9 +21,6 @@ TextField restart_directory(const PlannedRun& run, const TextField& deck_restart
 // then the per-run defaults applied (defdat).
 std::unique_ptr<Store> make_run_store(const Store& deck, const PlannedRun& run, const NetworkNames& networks);
 
-// The same into an existing store, whatever run it held before.
-void fill_run_store(Store& store, const Store& deck, const PlannedRun& run, const NetworkNames& networks);
-
 // One store filled for run after run, as the writers use it. It knows how
 // far each condition name field may hold more than blanks, so that a short
 // name after a short name blanks the few columns between them, not 255.
