@@ -262,9 +262,7 @@ private:
     void read_condition() {
         const float heel = value_of(heel_column);
         // The heel of the line before, whose tag fitted, fits again.
-        const bool heel_before = last_group_ > 0 && std::bit_cast<std::uint32_t>(m_.heelg[last_group_ - 1]) ==
-                                                        std::bit_cast<std::uint32_t>(heel);
-        if (!heel_before && !heel_tag_fits(heel))
+        if (!is_last_heel(heel) && !heel_tag_fits(heel))
             fail_field(heel_column, "its tag, the nearest whole number, lies outside 0 to 99");
         const std::int32_t set = set_number();
         const float knots = value_of(speed_column);
@@ -305,10 +303,13 @@ private:
         m_.drudrm(c, set, g) = drudr;
     }
 
+    // Whether the last condition line had this heel: lines of one heel
+    // mostly follow each other.
+    bool is_last_heel(float heel) const { return last_group_ > 0 && m_.heelg[last_group_ - 1] == heel; }
+
     // The group of this heel, opened when the heel is new.
     std::int32_t group_of(float heel) {
-        // Lines of one heel mostly follow each other.
-        if (last_group_ > 0 && m_.heelg[last_group_ - 1] == heel) return last_group_;
+        if (is_last_heel(heel)) return last_group_;
         last_group_ = find_or_open_group(heel);
         return last_group_;
     }

@@ -1,7 +1,5 @@
 #include "plan/run_names.hpp"
 
-#include <algorithm>
-
 #include "record/text_field.hpp"
 #include "record/write_statement.hpp"
 
@@ -44,7 +42,6 @@ void put_speed_tag(char* out, float knots) {
         out[2] = static_cast<char>('0' + tenths % 10);
         return;
     }
-    std::fill(out, out + speed_tag_length, ' ');
     write_field(out, static_cast<std::int32_t>(speed_tag_length), "(i3.3)", {tenths});
 }
 
