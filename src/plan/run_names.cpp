@@ -52,14 +52,14 @@ std::string speed_tag(float knots) {
 }
 
 std::string heel_tag(float heel) {
-    FixedText<2> tag;
+    FixedText<heel_tag_length> tag;
     write_field(tag.data(), tag.length, "(i2.2)", {heel_degrees(heel)});
     return std::string(tag.view());
 }
 
 std::string set_label(std::int32_t set) {
     if (set == 1) return "a00";
-    FixedText<3> label;
+    FixedText<set_label_length> label;
     write_field(label.data(), label.length, "(i3)", {set - 1});
     label[0] = 'r';
     if (set <= 10) label[1] = '0';

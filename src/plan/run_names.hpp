@@ -21,6 +21,7 @@ inline constexpr std::size_t speed_tag_length = 3;
 void put_speed_tag(char* out, float knots);
 
 // A heel as two digits: 9.5 gives 10.
+inline constexpr std::size_t heel_tag_length = 2;
 std::string heel_tag(float heel);
 
 // The whole numbers the two tags show; a tag keeps its width (and a name
@@ -31,6 +32,7 @@ bool speed_tag_fits(float knots);
 bool heel_tag_fits(float heel);
 
 // Set labels: a00 for the first set of a group, then r01 ... r99.
+inline constexpr std::size_t set_label_length = 3;
 std::string set_label(std::int32_t set);
 
 }  // namespace casegen

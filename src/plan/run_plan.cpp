@@ -1,6 +1,7 @@
 #include "plan/run_plan.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "plan/run_names.hpp"
 
@@ -26,6 +27,9 @@ PlannedRun run(std::string name, RunKind kind, std::string dataset_directory, co
 
 // The store holds 100 conditions; a longer list is written up to there.
 std::int32_t storable(std::int32_t count) { return std::min(count, max_conditions); }
+
+// r, heel tag, speed tag, set label.
+constexpr std::size_t condition_name_length = 1 + heel_tag_length + speed_tag_length + set_label_length;
 
 void plan_upright_runs(RunPlan& plan, const CaseMatrix& m) {
     LConst upright = plan.components;
@@ -62,16 +66,18 @@ void plan_set_runs(RunPlan& plan, const CaseMatrix& m) {
             const std::string name = "r" + heel_text + label;
             PlannedRun set_run = run(name, RunKind::base, "../" + name.substr(0, 6), l);
             set_run.conditions.reserve(static_cast<std::size_t>(storable(count)));
+            // The set's condition names differ in their speed tags alone: r,
+            // heel tag, speed tag, set label. Copied at a length known here,
+            // a name takes no call to make.
+            std::array<char, condition_name_length> pattern;
+            pattern[0] = 'r';
+            std::copy_n(heel_text.begin(), heel_tag_length, pattern.begin() + 1);
+            std::copy_n(label.begin(), set_label_length, pattern.end() - set_label_length);
             for (std::int32_t j = 1; j <= storable(count); ++j) {
                 const float knots = m.speedm(j, s, g);
-                // r, heel tag, speed tag, set label, made in place: short
-                // enough to stay in the string.
-                std::string condition_name(1 + heel_text.size() + speed_tag_length + label.size(), 'r');
-                char* out = std::copy(heel_text.begin(), heel_text.end(), condition_name.data() + 1);
-                put_speed_tag(out, knots);
-                std::copy(label.begin(), label.end(), out + speed_tag_length);
-                set_run.conditions.push_back(condition(std::move(condition_name), knots, heel, m.yawm(j, s, g),
-                                                       m.dkeelm(j, s, g), m.drudrm(j, s, g)));
+                put_speed_tag(pattern.data() + 1 + heel_tag_length, knots);
+                set_run.conditions.push_back(condition(std::string(pattern.data(), pattern.size()), knots, heel,
+                                                       m.yawm(j, s, g), m.dkeelm(j, s, g), m.drudrm(j, s, g)));
             }
             plan.runs.push_back(std::move(set_run));
             const std::size_t base_index = plan.runs.size() - 1;
