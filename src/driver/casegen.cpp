@@ -29,12 +29,12 @@ PictureLabels picture_labels(const Options& options, std::string_view case_title
 
 void write_run_set(const Store& deck, const RunPlan& plan) {
     start_job_list();
-    RunStoreFiller stores;
+    RunStoreFiller stores(deck);
     CaseInputWriter case_inputs;
     for (const PlannedRun& run : plan.runs) {
         // A cluster task's outcome belongs to the input it ran, not to this one.
         remove_run_outcome(run.name);
-        case_inputs.write(stores.fill(deck, run, plan.networks), TextField(run.name));
+        case_inputs.write(stores.fill(run, plan.networks), TextField(run.name));
         outclt(run);
         outjob(run);
     }

@@ -18,13 +18,18 @@ void store_network_names(CConst& c, const NetworkNames& n) {
     c.netfs = n.surf;
 }
 
-// How far each condition name field of a store may hold more than blanks.
-using NameReach = std::array<std::int32_t, max_conditions>;
+// Nothing taken for granted: any field may be full, none the deck's.
+ConditionNameFields unknown_name_fields() {
+    ConditionNameFields fields;
+    fields.reach.fill(TextField::length);
+    fields.holds_deck_name.fill(false);
+    return fields;
+}
 
 // The deck's values, all but the first `overwritten` condition names, which
-// the run sets: a run of 100 conditions would copy 25 KB of names for nothing.
-// The names copied may reach to the end of their fields.
-void take_deck_values(Store& store, const Store& deck, std::int32_t overwritten, NameReach& name_reach) {
+// the run sets: a run of 100 conditions would copy 25 KB of names for nothing,
+// and a name field that still holds the deck's name is not copied again.
+void take_deck_values(Store& store, const Store& deck, std::int32_t overwritten, ConditionNameFields& names) {
     store.iconst = deck.iconst;
     store.rconst = deck.rconst;
     store.lconst = deck.lconst;
@@ -46,16 +51,19 @@ void take_deck_values(Store& store, const Store& deck, std::int32_t overwritten,
     c.netfs = d.netfs;
     c.rstdir = d.rstdir;
     for (std::int32_t j = overwritten + 1; j <= max_conditions; ++j) {
+        const auto k = static_cast<std::size_t>(j - 1);
+        if (names.holds_deck_name[k]) continue;
         c.cndnam(j) = d.cndnam(j);
-        name_reach[static_cast<std::size_t>(j - 1)] = TextField::length;
+        names.reach[k] = TextField::length;
+        names.holds_deck_name[k] = true;
     }
 }
 
-// `name_reach` is kept up to date with the names put.
+// `names` is kept up to date with the names put.
 void fill_store(Store& store, const Store& deck, const PlannedRun& run, const NetworkNames& networks,
-                NameReach& name_reach) {
+                ConditionNameFields& names) {
     const std::int32_t count = static_cast<std::int32_t>(std::min<std::size_t>(run.conditions.size(), max_conditions));
-    take_deck_values(store, deck, count, name_reach);
+    take_deck_values(store, deck, count, names);
     IConst& i = store.iconst;
     RConst& r = store.rconst;
     CConst& c = store.cconst;
@@ -70,9 +78,10 @@ void fill_store(Store& store, const Store& deck, const PlannedRun& run, const Ne
         r.dkeel(j) = condition.dkeel;
         r.drudr(j) = condition.drudr;
         r.sink(j) = r.trim(j) = 0.0f;
-        std::int32_t& reach = name_reach[static_cast<std::size_t>(j - 1)];
-        put_text(c.cndnam(j).data(), TextField::length, condition.name, static_cast<std::size_t>(reach));
-        reach = static_cast<std::int32_t>(std::min<std::size_t>(condition.name.size(), TextField::length));
+        const auto k = static_cast<std::size_t>(j - 1);
+        put_text(c.cndnam(j).data(), TextField::length, condition.name, static_cast<std::size_t>(names.reach[k]));
+        names.reach[k] = static_cast<std::int32_t>(std::min<std::size_t>(condition.name.size(), TextField::length));
+        names.holds_deck_name[k] = false;
     }
     c.datdir = run.dataset_directory;
     c.rstdir = restart_directory(run, deck.cconst.rstdir);
@@ -89,19 +98,17 @@ TextField restart_directory(const PlannedRun& run, const TextField& deck_restart
 
 std::unique_ptr<Store> make_run_store(const Store& deck, const PlannedRun& run, const NetworkNames& networks) {
     auto store = std::make_unique<Store>();
-    NameReach whole_fields;  // nothing taken for granted of a new store
-    whole_fields.fill(TextField::length);
-    fill_store(*store, deck, run, networks, whole_fields);
+    ConditionNameFields names = unknown_name_fields();
+    fill_store(*store, deck, run, networks, names);
     return store;
 }
 
-RunStoreFiller::RunStoreFiller() : store_(std::make_unique<Store>()) {
-    // A new store's names are blank, but nothing is taken for granted.
-    name_reach_.fill(TextField::length);
-}
+// A new store's names are blank, but nothing is taken for granted.
+RunStoreFiller::RunStoreFiller(const Store& deck)
+    : deck_(deck), store_(std::make_unique<Store>()), names_(unknown_name_fields()) {}
 
-const Store& RunStoreFiller::fill(const Store& deck, const PlannedRun& run, const NetworkNames& networks) {
-    fill_store(*store_, deck, run, networks, name_reach_);
+const Store& RunStoreFiller::fill(const PlannedRun& run, const NetworkNames& networks) {
+    fill_store(*store_, deck_, run, networks, names_);
     return *store_;
 }
 

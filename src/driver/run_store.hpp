@@ -21,18 +21,29 @@ TextField restart_directory(const PlannedRun& run, const TextField& deck_restart
 // then the per-run defaults applied (defdat).
 std::unique_ptr<Store> make_run_store(const Store& deck, const PlannedRun& run, const NetworkNames& networks);
 
-// One store filled for run after run, as the writers use it. It knows how
-// far each condition name field may hold more than blanks, so that a short
-// name after a short name blanks the few columns between them, not 255.
+// What a filled store's condition name fields hold: how far each may hold
+// more than blanks, and whether it holds the deck's own name.
+struct ConditionNameFields {
+    std::array<std::int32_t, max_conditions> reach;
+    std::array<bool, max_conditions> holds_deck_name;
+};
+
+// One store filled for run after run of one deck, as the writers use it. It
+// knows how far each condition name field may hold more than blanks, so that
+// a short name after a short name blanks the few columns between them, not
+// 255, and which fields still hold the deck's names. The deck must outlive
+// the filler and stay as it is.
 class RunStoreFiller {
 public:
-    RunStoreFiller();
+    explicit RunStoreFiller(const Store& deck);
+
     // The store of `run`, the same as make_run_store's; valid until the next fill.
-    const Store& fill(const Store& deck, const PlannedRun& run, const NetworkNames& networks);
+    const Store& fill(const PlannedRun& run, const NetworkNames& networks);
 
 private:
+    const Store& deck_;
     std::unique_ptr<Store> store_;
-    std::array<std::int32_t, max_conditions> name_reach_{};  // columns that may hold more than blanks
+    ConditionNameFields names_;
 };
 
 }  // namespace casegen

@@ -64,10 +64,10 @@ TEST(RunStore, RefilledStoreEqualsAFreshOneWhateverRunItHeld) {
     const PlannedRun runs[] = {run_of("r00a01", RunKind::base, 100, 3.0f), run_of("r00a02", RunKind::base, 3, 4.0f),
                                run_of("w00a00", RunKind::follow_up, 0, 0.0f),
                                run_of("r10a01", RunKind::base, 57, 5.0f)};
-    RunStoreFiller reused;
+    RunStoreFiller reused(*deck);
     for (const PlannedRun& run : runs) {
         SCOPED_TRACE(run.name);
-        expect_same_store(reused.fill(*deck, run, networks), *make_run_store(*deck, run, networks));
+        expect_same_store(reused.fill(run, networks), *make_run_store(*deck, run, networks));
     }
     // The writers' filler: names long then short then long again, fewer
     // conditions then more, come to the same stores.
@@ -76,13 +76,13 @@ TEST(RunStore, RefilledStoreEqualsAFreshOneWhateverRunItHeld) {
                                    run_of("r", RunKind::base, 30, 1.0f), run_of("w00a00", RunKind::follow_up, 0, 0.0f),
                                    run_of(long_name + long_name, RunKind::base, 57, 5.0f),
                                    run_of("r10a01", RunKind::base, 100, 5.0f)};
-    RunStoreFiller filler;
+    RunStoreFiller filler(*deck);
     for (const PlannedRun& run : sequence) {
         SCOPED_TRACE(run.name.size());
-        expect_same_store(filler.fill(*deck, run, networks), *make_run_store(*deck, run, networks));
+        expect_same_store(filler.fill(run, networks), *make_run_store(*deck, run, networks));
     }
     // After the run of 3: the deck's own names from the fourth on.
-    const Store& after_three = reused.fill(*deck, runs[1], networks);
+    const Store& after_three = reused.fill(runs[1], networks);
     EXPECT_EQ(after_three.cconst.cndnam(3).trimmed(), "r00a02k2");
     EXPECT_EQ(after_three.cconst.cndnam(4).trimmed(), "deck name 4");
     EXPECT_EQ(after_three.rconst.speed(4), -4.0f);
