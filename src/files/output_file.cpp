@@ -8,6 +8,7 @@
 
 #include "base/failure.hpp"
 #include "base/retry.hpp"
+#include "files/closed_file_states.hpp"
 #include "files/names_at_lock.hpp"
 #include "files/temporary_files.hpp"
 
@@ -171,6 +172,7 @@ void OutputFile::put_in_place() {
 
 void OutputFile::close() {
     flush();
+    note_closed_file(file_.name, fd_);
     begin_operation(file_, "close");
     const int fd = fd_;
     fd_ = -1;
@@ -220,6 +222,7 @@ void append_records(std::string_view name, const std::string& step, const Record
         fail_operation(file, "open", errno);
     }
     note_file_put(file.name);  // the open may have made it
+    forget_closed_file(file.name);
     ClosedOnExit guard(opened_fd);
     struct stat opened {};
     if (::fstat(opened_fd, &opened) != 0) fail_operation(file, "open", errno);
@@ -233,6 +236,7 @@ void append_records(std::string_view name, const std::string& step, const Record
 void close_appends(std::string_view name, const std::string& step) {
     if (append_handle.fd < 0) return;
     const FileStep file{std::string(strip_blanks(name)), step};
+    note_closed_file(file.name, append_handle.fd);
     begin_operation(file, "close");
     if (::close(append_handle.release()) != 0) fail_operation(file, "close", errno);
 }

@@ -7,6 +7,7 @@
 
 #include "runset/record_reader.hpp"
 #include "base/failure.hpp"
+#include "files/closed_file_states.hpp"
 #include "files/file_operation.hpp"
 #include "files/names_at_lock.hpp"
 #include "files/output_file.hpp"
@@ -121,6 +122,11 @@ void RunSetKeeper::begin(std::vector<std::string> names, bool keeps_record) {
     names_ = std::move(names);
     writing_ = std::set<std::string, std::less<>>(names_.begin(), names_.end());
     keeps_record_ = keeps_record;
+    if (keeps_record_) {
+        start_noting_closed_files();
+    } else {
+        stop_noting_closed_files();
+    }
     if (!keeps_record_ && !record_read_) return;
 
     std::vector<ListedFile> intent;
@@ -149,6 +155,7 @@ void RunSetKeeper::finish(const RunSetFacts* facts) {
     if (!keeps_record_ && !record_read_) return;
     retire();
     if (!keeps_record_ || facts == nullptr) {
+        stop_noting_closed_files();
         remove_file(run_set_record_name, "removing the run set record");
         return;
     }
@@ -156,9 +163,15 @@ void RunSetKeeper::finish(const RunSetFacts* facts) {
     std::set<std::string, std::less<>> listed;
     for (const std::string& name : names_) {
         if (!listed.insert(name).second) continue;
-        // Every name holds the regular file this call just put there.
-        if (std::optional<FileState> state = regular_file_state(name)) files.push_back({name, false, state});
+        // Each name holds the file this call put there, as it was when
+        // closed; a name whose state was not noted is looked at.
+        if (const std::optional<ClosedFileState> closed = closed_file_state(name)) {
+            files.push_back({name, false, FileState{closed->size, closed->mtime_ns}});
+        } else if (std::optional<FileState> state = regular_file_state(name)) {
+            files.push_back({name, false, state});
+        }
     }
+    stop_noting_closed_files();
     write_record_file([&](const RecordLines& out) { write_run_set_record(out, files, *facts); });
 }
 

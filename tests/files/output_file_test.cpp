@@ -21,6 +21,7 @@
 #include "support/scratch_dir.hpp"
 #include "support/text_lines.hpp"
 #include "base/failure.hpp"
+#include "files/closed_file_states.hpp"
 #include "files/directory_lock.hpp"
 #include "files/names_at_lock.hpp"
 #include "files/output_file.hpp"
@@ -375,6 +376,51 @@ TEST_F(OutputFileTest, NamesTheLockedDirectoryDidNotHoldAreTheOnlyOnesNotLookedA
     keep_names_at_lock(std::nullopt);  // a listing that could not be read
     EXPECT_TRUE(may_hold_file("r00a02.dat"));
     forget_names_at_lock();
+}
+
+// The state each file had as casegen closed it, for the run set record.
+TEST_F(OutputFileTest, ClosedFilesAreNotedAsCasegenLeftThem) {
+    auto lstat_state = [](const char* name) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(name, &st), 0) << name;
+        return std::pair{static_cast<std::int64_t>(st.st_size),
+                         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    };
+    auto noted = [](const char* name) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
+        const std::optional<ClosedFileState> state = closed_file_state(name);
+        if (!state) return std::nullopt;
+        return std::pair{state->size, state->mtime_ns};
+    };
+
+    write_whole_file("r00a00.dat", "before");
+    EXPECT_EQ(noted("r00a00.dat"), std::nullopt) << "nothing noted until asked";
+
+    start_noting_closed_files();
+    write_whole_file("r00a00.dat", "casegen's");
+    EXPECT_EQ(noted("r00a00.dat"), lstat_state("r00a00.dat"));
+    // Changed by someone else afterwards: the note keeps what casegen left.
+    write_file(dir / "r00a00.dat", "someone else's longer content\n");
+    EXPECT_EQ(noted("r00a00.dat")->first, 10);
+
+    // The job list: noted once its appends are done, not before.
+    OutputFile start("sample.qjob", "starting the job list");
+    start.write("(a)", {"#! /bin/csh", "#"});
+    start.close_keeping_open_for_appends();
+    append_records("sample.qjob", "adding run r00a00 to the job list", "(a)", {"one"});
+    EXPECT_EQ(noted("sample.qjob"), std::nullopt);
+    close_appends("sample.qjob", "finishing the job list");
+    EXPECT_EQ(noted("sample.qjob"), lstat_state("sample.qjob"));
+    EXPECT_EQ(noted("sample.qjob")->first, 18);
+
+    // Appended to by name: what the name holds is no longer known.
+    append_records("r00a00.dat", step, "(a)", {"appended"});
+    EXPECT_EQ(noted("r00a00.dat"), std::nullopt);
+
+    write_whole_file("r00a01.dat", "x");
+    stop_noting_closed_files();
+    EXPECT_EQ(noted("r00a01.dat"), std::nullopt);
+    write_whole_file("r00a01.dat", "y");
+    EXPECT_EQ(noted("r00a01.dat"), std::nullopt);
 }
 
 }  // namespace

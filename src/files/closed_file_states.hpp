@@ -1,0 +1,40 @@
+// What this program left at each name it wrote: the file's size and
+// modification time, taken from its open handle right after its last byte
+// went out. The run set record lists them without looking at every file
+// again by name, and a file that anyone changes after casegen closed it
+// shows as changed, where a later look would take it as casegen's.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace casegen {
+
+struct ClosedFileState {
+    std::int64_t size = 0;
+    std::int64_t mtime_ns = 0;  // nanoseconds since the epoch
+};
+
+// From now on, every output file closed notes its state; anything noted
+// before is forgotten. Off until called: a call that keeps no record takes
+// no state.
+void start_noting_closed_files();
+
+// Stops noting and forgets every state noted.
+void stop_noting_closed_files();
+
+// When noting: takes the state of the open file `fd` for `name`, which it
+// is about to be put at (or stands at). A handle whose state cannot be
+// taken leaves the name without one.
+void note_closed_file(const std::string& name, int fd);
+
+// The name was written other than through a noted handle: its state is no
+// longer known.
+void forget_closed_file(std::string_view name);
+
+// The state noted for `name`, if any.
+std::optional<ClosedFileState> closed_file_state(std::string_view name);
+
+}  // namespace casegen

@@ -1,0 +1,60 @@
+// The record lists each file as casegen left it: a file that someone changes
+// after casegen closed it, even before the record is written, is not taken
+// for casegen's, and a later call keeps it.
+#include "runset/run_set_keeper.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files/output_file.hpp"
+#include "runset/record_reader.hpp"
+#include "support/scratch_dir.hpp"
+
+namespace casegen::testing {
+namespace {
+
+void write_run_set_file(const std::string& name, std::string_view line) {
+    OutputFile file(name, "writing " + name);
+    file.write_line(line);
+    file.close();
+}
+
+TEST(RunSetKeeper, AFileChangedAfterCasegenClosedItIsNeverRetired) {
+    ScratchDir dir;
+    InDirectory here(dir.path());
+    const RunPlan plan;
+    RunSetFacts facts;
+    facts.plan = &plan;
+    std::vector<std::string> warnings;
+    auto warn = [&warnings](const std::string& text) { warnings.push_back(text); };
+
+    {
+        RunSetKeeper keeper(warn);
+        keeper.begin({"r00a00.dat", "r00a00.clt"}, true);
+        write_run_set_file("r00a00.dat", "casegen's");
+        write_run_set_file("r00a00.clt", "casegen's");
+        write_file(dir / "r00a00.dat", "changed before the record was written\n");
+        keeper.finish(&facts);
+    }
+    const RecordFileList record = read_record_file_list();
+    ASSERT_EQ(record.files.size(), 2u);
+    EXPECT_EQ(record.files[0].name, "r00a00.dat");
+    ASSERT_TRUE(record.files[0].state.has_value());
+    EXPECT_EQ(record.files[0].state->size, 10) << "the size casegen wrote";
+
+    // The next call writes other names: the unchanged file goes, the changed one stays.
+    {
+        RunSetKeeper keeper(warn);
+        keeper.begin({"r10a00.dat"}, true);
+        write_run_set_file("r10a00.dat", "casegen's");
+        keeper.finish(&facts);
+    }
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"r00a00.dat", "r10a00.dat", "run-set.json"}));
+    EXPECT_EQ(read_file(dir / "r00a00.dat"), "changed before the record was written\n");
+    EXPECT_EQ(warnings, std::vector<std::string>{"r00a00.dat changed since casegen wrote it; kept"});
+}
+
+}  // namespace
+}  // namespace casegen::testing
