@@ -49,8 +49,12 @@ static_assert([] {
     return true;
 }());
 
-class Buffer {
+}  // namespace
+
+class ConditionJson::Buffer {
 public:
+    void clear() { p_ = data_; }
+
     void put(std::string_view text) {
         if (text.empty()) return;  // an empty view may have no data at all
         std::memcpy(p_, text.data(), text.size());
@@ -83,8 +87,8 @@ public:
     std::string_view text() const { return {data_, static_cast<std::size_t>(p_ - data_)}; }
     const char* end() const { return p_; }
 
-    // Room for the longest usual condition: names of up to 128 bytes,
-    // knots of up to 40, five fields of up to 16 and the keys.
+    // Room for the longest usual line: its indent, names of up to 128
+    // bytes, knots of up to 40, five fields of up to 16, the keys and a comma.
     static constexpr std::size_t longest_name = 128;
     static constexpr std::size_t longest_knots = 40;
 
@@ -93,10 +97,15 @@ private:
     char* p_ = data_;
 };
 
+namespace {
+
+constexpr std::string_view indent = "      ";
+
 }  // namespace
 
 ConditionJson::ConditionJson()
-    : knots_(std::make_unique<std::array<KnotsSlot, std::size_t{1} << knots_slot_bits>>()) {
+    : knots_(std::make_unique<std::array<KnotsSlot, std::size_t{1} << knots_slot_bits>>()),
+      usual_(std::make_unique<Buffer>()) {
     usual_fields_ = true;
     for (std::size_t k = 0; k < fields_.size(); ++k) {
         fields_[k] = number_field(records::condition, static_cast<int>(k));
@@ -119,17 +128,25 @@ std::string_view ConditionJson::knots_json(float knots) {
     return slot.json;
 }
 
-void ConditionJson::append(std::string& line, const PlannedCondition& c, bool follow_up) {
-    if (!append_usual(line, c, follow_up)) append_any(line, c, follow_up);
+ConditionJson::~ConditionJson() = default;
+
+std::string_view ConditionJson::line(const PlannedCondition& c, bool follow_up, bool comma) {
+    if (usual_line(c, follow_up, comma)) return usual_->text();
+    any_ = indent;
+    append_any(any_, c, follow_up);
+    if (comma) any_ += ',';
+    return any_;
 }
 
-bool ConditionJson::append_usual(std::string& line, const PlannedCondition& c, bool follow_up) {
+bool ConditionJson::usual_line(const PlannedCondition& c, bool follow_up, bool comma) {
     const auto [name, continues] = names_of(c, follow_up);
     const std::string_view knots = knots_json(c.knots);
     if (!usual_fields_ || name.size() + continues.size() > Buffer::longest_name ||
         knots.size() > Buffer::longest_knots || !is_plain(name) || !is_plain(continues))
         return false;
-    Buffer b;
+    Buffer& b = *usual_;
+    b.clear();
+    b.put(indent);
     b.put("{\"name\": \"");
     b.put(name);
     b.put("\", \"continues\": ");
@@ -161,7 +178,7 @@ bool ConditionJson::append_usual(std::string& line, const PlannedCondition& c, b
         }
     }
     b.put('}');
-    line += b.text();
+    if (comma) b.put(',');
     return true;
 }
 

@@ -19,9 +19,14 @@ namespace casegen {
 class ConditionJson {
 public:
     ConditionJson();
+    ~ConditionJson();
 
-    // Appends the object to `line`.
-    void append(std::string& line, const PlannedCondition& c, bool follow_up);
+    ConditionJson(const ConditionJson&) = delete;
+    ConditionJson& operator=(const ConditionJson&) = delete;
+
+    // The record's line of the condition: its object, indented, and a comma
+    // after it when `comma`. Valid until the next call.
+    std::string_view line(const PlannedCondition& c, bool follow_up, bool comma);
 
 private:
     // The knots' JSON text, kept for the few values a matrix repeats over
@@ -29,10 +34,10 @@ private:
     // into it.
     std::string_view knots_json(float knots);
 
-    // The usual condition, built in one buffer and appended at once; false,
-    // with nothing appended, for anything else (a name that JSON escapes, a
-    // field of asterisks, a template other than the usual).
-    bool append_usual(std::string& line, const PlannedCondition& c, bool follow_up);
+    // The usual condition's line, built in one buffer; false for anything
+    // else (a name that JSON escapes, a field of asterisks, a template other
+    // than the usual).
+    bool usual_line(const PlannedCondition& c, bool follow_up, bool comma);
     void append_any(std::string& line, const PlannedCondition& c, bool follow_up);
 
     struct KnotsSlot {
@@ -54,6 +59,10 @@ private:
     std::array<NumberField, 5> fields_;  // speed, heel, yaw, dkeel, drudr
     bool usual_fields_ = false;          // each an F field of 16 columns or fewer, with decimals
     std::unique_ptr<std::array<KnotsSlot, std::size_t{1} << knots_slot_bits>> knots_;
+
+    class Buffer;
+    std::unique_ptr<Buffer> usual_;  // the last usual line
+    std::string any_;                // the last line of any other condition
 };
 
 }  // namespace casegen

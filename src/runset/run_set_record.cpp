@@ -155,12 +155,8 @@ void runs(const RecordLines& out, const RunSetFacts& facts) {
         json::append_text(line, i < facts.restart_records.size() ? facts.restart_records[i] : std::string());
         line += ", \"conditions\": [";
         out(line);
-        for (std::size_t j = 0; j < run.conditions.size(); ++j) {
-            line = "      ";
-            conditions.append(line, run.conditions[j], run.follow_up());
-            if (j + 1 < run.conditions.size()) line += ',';
-            out(line);
-        }
+        for (std::size_t j = 0; j < run.conditions.size(); ++j)
+            out(conditions.line(run.conditions[j], run.follow_up(), j + 1 < run.conditions.size()));
         out(i + 1 < runs.size() ? "    ]}," : "    ]}");
     }
     out("  ]");

@@ -1,6 +1,7 @@
-// A condition of the run set record, on the one-buffer path that takes the
-// usual conditions and on the general path that takes the rest: both give
-// the object below, derived by hand from the (7f10.5) fields.
+// A condition's line of the run set record, on the one-buffer path that
+// takes the usual conditions and on the general path that takes the rest:
+// both give the object below, derived by hand from the (7f10.5) fields,
+// indented, with or without the comma that follows it.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -46,19 +47,25 @@ const Row rows[] = {
 
 TEST(ConditionJson, WritesTheFieldsAsTheCaseInputFileHoldsThem) {
     ConditionJson conditions;
-    for (const Row& row : rows) {
-        std::string line = "prefix ";
-        conditions.append(line, row.condition, row.follow_up);
-        const std::string object = line.substr(7);
-        EXPECT_EQ(line.substr(0, 7), "prefix ") << row.what;
-        if (row.json != nullptr) {
-            EXPECT_EQ(object, row.json) << row.what;
-        } else {
-            const nlohmann::json parsed = nlohmann::json::parse(object);
-            EXPECT_EQ(parsed["name"], row.condition.name) << row.what;
-            EXPECT_EQ(parsed["speed"].dump(), "0.25") << row.what;
+    const std::string indent = "      ";
+    for (const bool comma : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            const std::string line(conditions.line(row.condition, row.follow_up, comma));
+            const std::string end = comma ? "}," : "}";
+            ASSERT_GT(line.size(), indent.size() + end.size());
+            EXPECT_EQ(line.substr(0, indent.size()), indent);
+            EXPECT_EQ(line.substr(line.size() - end.size()), end);
+            const std::string object = line.substr(indent.size(), line.size() - indent.size() - (comma ? 1 : 0));
+            if (row.json != nullptr) {
+                EXPECT_EQ(object, row.json);
+            } else {
+                const nlohmann::json parsed = nlohmann::json::parse(object);
+                EXPECT_EQ(parsed["name"], row.condition.name);
+                EXPECT_EQ(parsed["speed"].dump(), "0.25");
+            }
+            EXPECT_TRUE(nlohmann::json::accept(object)) << object;
         }
-        EXPECT_TRUE(nlohmann::json::accept(object)) << row.what << ": " << object;
     }
 }
 
@@ -74,11 +81,8 @@ TEST(ConditionJson, RepeatedFieldsComeOutAsWhenFirstMade) {
     for (const Row& row : rows) run.push_back(row.condition);
     ConditionJson kept;
     for (const PlannedCondition& c : run) {
-        std::string line;
-        std::string fresh_line;
-        kept.append(line, c, false);
-        ConditionJson().append(fresh_line, c, false);
-        EXPECT_EQ(line, fresh_line) << c.name;
+        const std::string line(kept.line(c, false, true));
+        EXPECT_EQ(line, ConditionJson().line(c, false, true)) << c.name;
     }
 }
 
