@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace casegen {
 
@@ -17,12 +18,19 @@ struct ClosedFileState {
     std::int64_t mtime_ns = 0;  // nanoseconds since the epoch
 };
 
+// One note: a name and the state its file was closed with, or none when
+// the name was written otherwise since.
+struct ClosedFile {
+    std::string name;
+    std::optional<ClosedFileState> state;
+};
+
 // From now on, every output file closed notes its state; anything noted
 // before is forgotten. Off until called: a call that keeps no record takes
 // no state.
 void start_noting_closed_files();
 
-// Stops noting and forgets every state noted.
+// Stops noting and forgets every note.
 void stop_noting_closed_files();
 
 // When noting: takes the state of the open file `fd` for `name`, which it
@@ -30,11 +38,13 @@ void stop_noting_closed_files();
 // taken leaves the name without one.
 void note_closed_file(const std::string& name, int fd);
 
-// The name was written other than through a noted handle: its state is no
-// longer known.
+// When noting: the name was written other than through a noted handle, so
+// its state is no longer known.
 void forget_closed_file(std::string_view name);
 
-// The state noted for `name`, if any.
-std::optional<ClosedFileState> closed_file_state(std::string_view name);
+// The notes in the order taken; of several for one name, the last holds.
+// Kept in a plain list, which the writing of tens of megabytes between two
+// notes does not scatter out of the cache as a table would.
+const std::vector<ClosedFile>& closed_files();
 
 }  // namespace casegen

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <unordered_map>
 
 #include "runset/record_reader.hpp"
 #include "base/failure.hpp"
@@ -159,14 +160,19 @@ void RunSetKeeper::finish(const RunSetFacts* facts) {
         remove_file(run_set_record_name, "removing the run set record");
         return;
     }
+    // Each name holds the file this call put there, as it was when closed;
+    // a name whose state was not noted is looked at.
+    std::unordered_map<std::string_view, const std::optional<ClosedFileState>*> closed;
+    closed.reserve(closed_files().size());
+    for (const ClosedFile& f : closed_files()) closed[f.name] = &f.state;
     std::vector<ListedFile> files;
     std::set<std::string, std::less<>> listed;
     for (const std::string& name : names_) {
         if (!listed.insert(name).second) continue;
-        // Each name holds the file this call put there, as it was when
-        // closed; a name whose state was not noted is looked at.
-        if (const std::optional<ClosedFileState> closed = closed_file_state(name)) {
-            files.push_back({name, false, FileState{closed->size, closed->mtime_ns}});
+        const auto noted = closed.find(name);
+        if (noted != closed.end() && noted->second->has_value()) {
+            const ClosedFileState& state = **noted->second;
+            files.push_back({name, false, FileState{state.size, state.mtime_ns}});
         } else if (std::optional<FileState> state = regular_file_state(name)) {
             files.push_back({name, false, state});
         }

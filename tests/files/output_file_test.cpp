@@ -386,8 +386,11 @@ TEST_F(OutputFileTest, ClosedFilesAreNotedAsCasegenLeftThem) {
         return std::pair{static_cast<std::int64_t>(st.st_size),
                          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
     };
+    // The last note for the name, as the record takes it.
     auto noted = [](const char* name) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
-        const std::optional<ClosedFileState> state = closed_file_state(name);
+        std::optional<ClosedFileState> state;
+        for (const ClosedFile& f : closed_files())
+            if (f.name == name) state = f.state;
         if (!state) return std::nullopt;
         return std::pair{state->size, state->mtime_ns};
     };

@@ -36,6 +36,9 @@ TEST(RunSetKeeper, AFileChangedAfterCasegenClosedItIsNeverRetired) {
         write_run_set_file("r00a00.dat", "casegen's");
         write_run_set_file("r00a00.clt", "casegen's");
         write_file(dir / "r00a00.dat", "changed before the record was written\n");
+        // Appended to by name, as the job list is when its handle is lost:
+        // the record looks at what the name holds.
+        append_records("r00a00.clt", "adding to r00a00.clt", "(a)", {"appended"});
         keeper.finish(&facts);
     }
     const RecordFileList record = read_record_file_list();
@@ -43,6 +46,8 @@ TEST(RunSetKeeper, AFileChangedAfterCasegenClosedItIsNeverRetired) {
     EXPECT_EQ(record.files[0].name, "r00a00.dat");
     ASSERT_TRUE(record.files[0].state.has_value());
     EXPECT_EQ(record.files[0].state->size, 10) << "the size casegen wrote";
+    ASSERT_TRUE(record.files[1].state.has_value());
+    EXPECT_EQ(record.files[1].state->size, 19) << "the size after the append";
 
     // The next call writes other names: the unchanged file goes, the changed one stays.
     {
@@ -51,7 +56,8 @@ TEST(RunSetKeeper, AFileChangedAfterCasegenClosedItIsNeverRetired) {
         write_run_set_file("r10a00.dat", "casegen's");
         keeper.finish(&facts);
     }
-    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"r00a00.dat", "r10a00.dat", "run-set.json"}));
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"r00a00.dat", "r10a00.dat", "run-set.json"}))
+        << "r00a00.clt, as casegen left it, retired";
     EXPECT_EQ(read_file(dir / "r00a00.dat"), "changed before the record was written\n");
     EXPECT_EQ(warnings, std::vector<std::string>{"r00a00.dat changed since casegen wrote it; kept"});
 }
