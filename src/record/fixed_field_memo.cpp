@@ -10,26 +10,23 @@ namespace casegen {
 
 namespace {
 
-constexpr std::int32_t widest_kept = 16;
 constexpr int slot_bits = 12;
 
 struct Slot {
     std::uint32_t bits = 0;
     std::int32_t width = 0;  // 0: empty
     std::int32_t decimals = 0;
-    char field[widest_kept] = {};
+    char field[widest_remembered_field] = {};
 };
 
 // One table per thread: the writers run on one, the tests' sweeps on several.
-thread_local std::array<Slot, std::size_t{1} << slot_bits> slots;
+// A slot more than the hash reaches, so that 16 bytes read from within the
+// last slot's field stay in the table.
+thread_local std::array<Slot, (std::size_t{1} << slot_bits) + 1> slots;
 
 }  // namespace
 
-void edit_fixed_remembered(char* out, std::int32_t width, std::int32_t decimals, float value) {
-    if (width > widest_kept || width < 1) {
-        edit_fixed(out, width, decimals, value);
-        return;
-    }
+const char* remembered_fixed_field(std::int32_t width, std::int32_t decimals, float value) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
     // Fibonacci hashing of value and field: the top bits of the product
     // depend on all of theirs.
@@ -41,12 +38,21 @@ void edit_fixed_remembered(char* out, std::int32_t width, std::int32_t decimals,
         slot.width = width;
         slot.decimals = decimals;
     }
+    return slot.field;
+}
+
+void edit_fixed_remembered(char* out, std::int32_t width, std::int32_t decimals, float value) {
+    if (width > widest_remembered_field || width < 1) {
+        edit_fixed(out, width, decimals, value);
+        return;
+    }
+    const char* const field = remembered_fixed_field(width, decimals, value);
     if (width >= 8) {
         // Two fixed-size copies that overlap where the width is below 16.
-        std::memcpy(out, slot.field, 8);
-        std::memcpy(out + width - 8, slot.field + width - 8, 8);
+        std::memcpy(out, field, 8);
+        std::memcpy(out + width - 8, field + width - 8, 8);
     } else {
-        std::memcpy(out, slot.field, static_cast<std::size_t>(width));
+        std::memcpy(out, field, static_cast<std::size_t>(width));
     }
 }
 

@@ -72,9 +72,8 @@ public:
     // An F field with decimals as a JSON number: its blanks dropped and the
     // 0 of ".5" or "-.5" put back; false for a field of asterisks.
     bool put_fixed(const NumberField& field, float value) {
-        char text[32];
         const std::int32_t width = field.descriptor.width;
-        edit_fixed_remembered(text, width, field.descriptor.digits, value);
+        const char* const text = remembered_fixed_field(width, field.descriptor.digits, value);
         std::int32_t k = 0;
         while (k < width && text[k] == ' ') ++k;
         if (k == width || text[k] == '*') return false;
@@ -110,7 +109,7 @@ ConditionJson::ConditionJson()
     for (std::size_t k = 0; k < fields_.size(); ++k) {
         fields_[k] = number_field(records::condition, static_cast<int>(k));
         const Descriptor& d = fields_[k].descriptor;
-        usual_fields_ = usual_fields_ && d.kind == EditKind::fixed && d.width <= 16 && d.digits >= 1;
+        usual_fields_ = usual_fields_ && d.kind == EditKind::fixed && d.width <= widest_remembered_field && d.digits >= 1;
     }
 }
 
