@@ -120,8 +120,17 @@ RunSetKeeper::RunSetKeeper(Warn warn) : warn_(std::move(warn)) {
 }
 
 void RunSetKeeper::begin(std::vector<std::string> names, bool keeps_record) {
-    names_ = std::move(names);
-    writing_ = std::set<std::string, std::less<>>(names_.begin(), names_.end());
+    // Each name once, in writing order; writing_ holds views of names_,
+    // which are stable once it is reserved.
+    names_.clear();
+    names_.reserve(names.size());
+    writing_.clear();
+    writing_.reserve(names.size());
+    for (std::string& name : names) {
+        if (writing_.contains(name)) continue;
+        names_.push_back(std::move(name));
+        writing_.insert(names_.back());
+    }
     keeps_record_ = keeps_record;
     if (keeps_record_) {
         start_noting_closed_files();
@@ -132,10 +141,7 @@ void RunSetKeeper::begin(std::vector<std::string> names, bool keeps_record) {
 
     std::vector<ListedFile> intent;
     for (const auto& [name, state] : earlier_) intent.push_back({name, false, state});
-    std::set<std::string, std::less<>> listed;
-    for (const std::string& name : names_) {
-        if (listed.insert(name).second) intent.push_back({name, true, regular_file_state(name)});
-    }
+    for (const std::string& name : names_) intent.push_back({name, true, regular_file_state(name)});
     write_record_file([&](const RecordLines& out) { write_intent_record(out, intent); });
 }
 
@@ -166,9 +172,7 @@ void RunSetKeeper::finish(const RunSetFacts* facts) {
     closed.reserve(closed_files().size());
     for (const ClosedFile& f : closed_files()) closed[f.name] = &f.state;
     std::vector<ListedFile> files;
-    std::set<std::string, std::less<>> listed;
     for (const std::string& name : names_) {
-        if (!listed.insert(name).second) continue;
         const auto noted = closed.find(name);
         if (noted != closed.end() && noted->second->has_value()) {
             const ClosedFileState& state = **noted->second;

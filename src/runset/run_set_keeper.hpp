@@ -11,9 +11,9 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "runset/run_set_record.hpp"
@@ -60,8 +60,8 @@ private:
     // Earlier files casegen wrote that still stand: each name with the state
     // it had when casegen put it in place.
     std::vector<std::pair<std::string, FileState>> earlier_;
-    std::vector<std::string> names_;
-    std::set<std::string, std::less<>> writing_;
+    std::vector<std::string> names_;                // this call's, each once
+    std::unordered_set<std::string_view> writing_;  // the same
     bool keeps_record_ = false;
 };
 
