@@ -21,7 +21,8 @@ std::array<float, 5> field_values(const PlannedCondition& c) { return {c.speed, 
 std::pair<std::string_view, std::string_view> names_of(const PlannedCondition& c, bool follow_up) {
     std::string_view name = c.name;
     std::string_view continues;
-    if (const std::size_t blank = name.find(' '); follow_up && blank != std::string_view::npos) {
+    if (!follow_up) return {name, continues};
+    if (const std::size_t blank = name.find(' '); blank != std::string_view::npos) {
         continues = name.substr(blank + 1);
         name = name.substr(0, blank);
     }
