@@ -1,5 +1,7 @@
 #include "plan/matrix_file.hpp"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <bitset>
@@ -31,6 +33,34 @@ constexpr std::string_view upright_word = "upright";
 
 // A real line holds six short fields; anything this long is not a matrix.
 constexpr std::size_t longest_line = 65536;
+
+// The fields of a line of at most 32 bytes, no blanks and five separators,
+// found 16 bytes at a time: the usual line, without a branch per byte or a
+// guess per field's end. False for any other line.
+bool split_short_plain_line(std::string_view line, char separator, std::string_view (&texts)[column_count]) {
+    const std::size_t n = line.size();
+    if (n > 32) return false;
+    alignas(16) char chunk[32] = {};  // NUL past the line: neither blank nor separator
+    std::memcpy(chunk, line.data(), n);
+    const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(chunk));
+    const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(chunk + 16));
+    auto mask_of = [&](char c) {
+        const __m128i all = _mm_set1_epi8(c);
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, all))) |
+               static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, all))) << 16;
+    };
+    std::uint32_t separators = mask_of(separator);
+    if ((mask_of(' ') | mask_of('\t')) != 0 || std::popcount(separators) != column_count - 1) return false;
+    std::size_t start = 0;
+    for (std::size_t c = 0; c + 1 < column_count; ++c) {
+        const auto at = static_cast<std::size_t>(std::countr_zero(separators));
+        texts[c] = line.substr(start, at - start);
+        start = at + 1;
+        separators &= separators - 1;
+    }
+    texts[column_count - 1] = line.substr(start);
+    return true;
+}
 
 // Speed tags that fit run from 000 to 999 tenths of a knot.
 using TagSet = std::bitset<1000>;
@@ -175,6 +205,17 @@ private:
     // pass, then checked as any condition line is. False, with nothing
     // read, for any other line, which the general path then reads.
     bool read_plain_condition() {
+        std::string_view texts[column_count];
+        if (split_short_plain_line(line_, separator_, texts)) {
+            for (std::size_t c = 0; c < column_count; ++c) {
+                if (!read_plain_number(c, texts[c])) return false;
+                plain_fields_[c] = texts[c];
+            }
+            plain_ = true;
+            read_condition();
+            plain_ = false;
+            return true;
+        }
         const char* p = line_.data();
         const char* const end = p + line_.size();
         for (std::size_t c = 0; c < column_count; ++c) {

@@ -376,6 +376,17 @@ TEST(MatrixFile, PlainLinesReadAsTheGeneralPathReadsThem) {
         "10,1,5,0.5,0,0\n10,1,6,.5,0,0\n10,1,7,+0.5,0,0\n10,1,8,0.5,0,0",
         "10,1,5,9999,0,0\n10,1,6,10000,0,0",
         "10,1,5,1,0,0\n10,1,6,1e,0,0",
+        // Separators on either side of the 16th byte; lines of 32 and 33 bytes.
+        "10,1,5,0.123456,0,0",
+        "10,1,5,0.1234567,0,0",
+        "10,1,5,0.12345678,0,0",
+        "10,1,5,0.123456789012345,0,0.125",
+        "10,1,5,0.123456789012345,0,0.1250",
+        "10,1,5,0.1234567,12.5,33.25",
+        // Too few separators, two in a row, a blank inside a short line.
+        "10,1,5,0,0",
+        "10,,5,0,0,0",
+        "10,1,5,0\t,0,0",
     };
     for (const char separator : {',', ';'}) {
         for (const char* line : lines) {
