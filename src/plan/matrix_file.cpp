@@ -49,17 +49,18 @@ bool split_short_plain_line(std::string_view line, char separator, std::string_v
         return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, all))) |
                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, all))) << 16;
     };
+    if ((mask_of(' ') | mask_of('\t')) != 0) return false;
     std::uint32_t separators = mask_of(separator);
-    if ((mask_of(' ') | mask_of('\t')) != 0 || std::popcount(separators) != column_count - 1) return false;
     std::size_t start = 0;
     for (std::size_t c = 0; c + 1 < column_count; ++c) {
+        if (separators == 0) return false;
         const auto at = static_cast<std::size_t>(std::countr_zero(separators));
         texts[c] = line.substr(start, at - start);
         start = at + 1;
         separators &= separators - 1;
     }
     texts[column_count - 1] = line.substr(start);
-    return true;
+    return separators == 0;
 }
 
 // Speed tags that fit run from 000 to 999 tenths of a knot.

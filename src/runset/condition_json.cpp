@@ -30,9 +30,15 @@ std::pair<std::string_view, std::string_view> names_of(const PlannedCondition& c
 }
 
 // Printable ASCII other than the quote and the backslash: a JSON string as it stands.
+constexpr std::array<bool, 256> plain_bytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c <= 0x7e; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
 bool is_plain(std::string_view text) {
     for (const char c : text)
-        if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
+        if (!plain_bytes[static_cast<unsigned char>(c)]) return false;
     return true;
 }
 
