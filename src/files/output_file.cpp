@@ -16,13 +16,10 @@ namespace casegen {
 
 namespace {
 
-// Pending records are written out once this much has gathered.
-constexpr std::size_t flush_threshold = 1 << 16;
-
 // The buffer of pending records goes from each file to the next, so that a
 // file's records gather without the string growing, and copying, as they
 // come.
-thread_local std::string spare_pending;
+thread_local ByteBuffer spare_pending;
 
 // Read, write and execute for owner, group and others: what a replacement
 // takes over from the file it replaces.
@@ -115,28 +112,17 @@ void OutputFile::write(const RecordTemplate& tmpl, std::initializer_list<Item> i
     if (pending_.size() >= flush_threshold) flush();
 }
 
-void OutputFile::write_line(std::string_view text) {
-    pending_ += text;
-    pending_ += '\n';
-    if (pending_.size() >= flush_threshold) flush();
-}
-
-void OutputFile::write_text(std::string_view lines) {
-    pending_ += lines;
-    if (pending_.size() >= flush_threshold) flush();
-}
-
 std::optional<std::string_view> OutputFile::contents_so_far() const {
     // The new file is created by the first flush.
     if (fd_ >= 0) return std::nullopt;
-    return std::string_view(pending_);
+    return pending_.view();
 }
 
 void OutputFile::create() {
     // O_APPEND: the file may go on as the job list's append handle.
     constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
     const std::string temporary = temporary_name(file_.name);
-    const mode_t mode = new_file_mode(pending_);
+    const mode_t mode = new_file_mode(pending_.view());
     begin_operation(file_, "create");
     auto open_new = [&] { return retry_interrupted([&] { return ::open(temporary.c_str(), flags, mode); }); };
     int fd = open_new();
@@ -159,7 +145,7 @@ void OutputFile::flush() {
     if (fd_ < 0) create();
     if (pending_.empty()) return;
     begin_operation(file_, "write");
-    write_whole(fd_, pending_, file_);
+    write_whole(fd_, pending_.view(), file_);
     pending_.clear();
 }
 

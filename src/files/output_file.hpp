@@ -41,10 +41,17 @@ public:
 
     // One line of text as it stands, and its newline: what write("(a)",
     // {text}) writes, without the template.
-    void write_line(std::string_view text);
+    void write_line(std::string_view text) {
+        pending_.append(text);
+        pending_.push_back('\n');
+        if (pending_.size() >= flush_threshold) flush();
+    }
 
     // Lines as they stand, each with its newline.
-    void write_text(std::string_view lines);
+    void write_text(std::string_view lines) {
+        pending_.append(lines);
+        if (pending_.size() >= flush_threshold) flush();
+    }
 
     // Everything written so far, while none of it has gone out to the new
     // file (before close); nullopt once some has.
@@ -60,13 +67,16 @@ public:
     void close_keeping_open_for_appends();
 
 private:
+    // Pending records are written out once this much has gathered.
+    static constexpr std::size_t flush_threshold = std::size_t{1} << 16;
+
     void flush();
     void create();
     void put_in_place();
 
     FileStep file_;
     std::string temporary_;
-    std::string pending_;
+    ByteBuffer pending_;
     bool replaces_ = false;  // a regular file stands at the name
     mode_t old_permissions_ = 0;
     int fd_ = -1;

@@ -93,7 +93,8 @@ bool is_number_field(EditKind kind) {
 // fields with nothing before or between them, as one record: the columns
 // are the fields' widths, made room for and filled in one pass. False, with
 // nothing written, for any other.
-bool render_numbers(std::string& out, const RecordTemplate& tmpl, std::span<const Item> items) {
+template <typename Bytes>
+bool render_numbers(Bytes& out, const RecordTemplate& tmpl, std::span<const Item> items) {
     if (items.empty() || items.size() > static_cast<std::size_t>(tmpl.size())) return false;
     std::size_t columns = 0;
     for (std::size_t k = 0; k < items.size(); ++k) {
@@ -114,9 +115,9 @@ bool render_numbers(std::string& out, const RecordTemplate& tmpl, std::span<cons
     return true;
 }
 
-}  // namespace
-
-void render_records(std::string& out, const RecordTemplate& tmpl, std::span<const Item> items) {
+// Into a string or a byte buffer alike.
+template <typename Bytes>
+void render_records_into(Bytes& out, const RecordTemplate& tmpl, std::span<const Item> items) {
     if (render_numbers(out, tmpl, items)) return;
     std::size_t next_item = 0;
     std::int32_t scale = 0;  // a kP factor holds on into the following records
@@ -162,6 +163,16 @@ void render_records(std::string& out, const RecordTemplate& tmpl, std::span<cons
         for (; k < tmpl.size(); ++k)
             if (tmpl[k].kind == EditKind::scale) scale = tmpl[k].width;
     }
+}
+
+}  // namespace
+
+void render_records(std::string& out, const RecordTemplate& tmpl, std::span<const Item> items) {
+    render_records_into(out, tmpl, items);
+}
+
+void render_records(ByteBuffer& out, const RecordTemplate& tmpl, std::span<const Item> items) {
+    render_records_into(out, tmpl, items);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "record/byte_buffer.hpp"
 #include "record/record_template.hpp"
 
 namespace casegen {
@@ -33,9 +34,13 @@ struct Item {
 // Appends the records of one write statement to `out`, each followed by a
 // newline.
 void render_records(std::string& out, const RecordTemplate& tmpl, std::span<const Item> items);
+void render_records(ByteBuffer& out, const RecordTemplate& tmpl, std::span<const Item> items);
 
 inline void render_records(std::string& out, const RecordTemplate& tmpl,
                            std::initializer_list<Item> items) {
+    render_records(out, tmpl, std::span<const Item>(items.begin(), items.size()));
+}
+inline void render_records(ByteBuffer& out, const RecordTemplate& tmpl, std::initializer_list<Item> items) {
     render_records(out, tmpl, std::span<const Item>(items.begin(), items.size()));
 }
 
