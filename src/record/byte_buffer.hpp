@@ -1,7 +1,7 @@
 // The bytes of records on their way to a file. The writers append lines of
 // a few bytes to a few hundred, a million times for a large run set, so an
-// append is made inline: a copy of up to 32 bytes takes two fixed-size
-// copies and no call, and the buffer grows only when it must.
+// append is made inline (base/short_copy.hpp), and the buffer grows only
+// when it must.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,8 @@
 #include <memory>
 #include <string_view>
 #include <utility>
+
+#include "base/short_copy.hpp"
 
 namespace casegen {
 
@@ -49,7 +51,7 @@ public:
     void append(std::string_view text) {
         const std::size_t n = text.size();
         reserve_for(n);
-        copy(bytes_.get() + size_, text.data(), n);
+        copy_bytes(bytes_.get() + size_, text.data(), n);
         size_ += n;
     }
     void swap(ByteBuffer& other) noexcept {
@@ -71,27 +73,6 @@ private:
         if (size_ > 0) std::memcpy(bytes.get(), bytes_.get(), size_);
         bytes_.swap(bytes);
         capacity_ = n;
-    }
-
-    // Exactly n bytes, read and written: two copies that overlap in the
-    // middle for 4 to 32 bytes, a call for more.
-    static void copy(char* to, const char* from, std::size_t n) {
-        if (n > 32) {
-            std::memcpy(to, from, n);
-        } else if (n >= 16) {
-            std::memcpy(to, from, 16);
-            std::memcpy(to + n - 16, from + n - 16, 16);
-        } else if (n >= 8) {
-            std::memcpy(to, from, 8);
-            std::memcpy(to + n - 8, from + n - 8, 8);
-        } else if (n >= 4) {
-            std::memcpy(to, from, 4);
-            std::memcpy(to + n - 4, from + n - 4, 4);
-        } else if (n > 0) {
-            to[0] = from[0];
-            to[n / 2] = from[n / 2];
-            to[n - 1] = from[n - 1];
-        }
     }
 
     std::unique_ptr<char[]> bytes_;

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/short_copy.hpp"
 #include "outdat/record_templates.hpp"
 #include "plan/decimal_number.hpp"
 #include "record/fixed_field_memo.hpp"
@@ -63,8 +64,7 @@ public:
     void clear() { p_ = data_; }
 
     void put(std::string_view text) {
-        if (text.empty()) return;  // an empty view may have no data at all
-        std::memcpy(p_, text.data(), text.size());
+        copy_bytes(p_, text.data(), text.size());
         p_ += text.size();
     }
     void put(char c) { *p_++ = c; }
@@ -178,7 +178,7 @@ bool ConditionJson::usual_line(const PlannedCondition& c, bool follow_up, bool c
         if (!b.put_fixed(fields_[k], values[k])) return false;
         const auto size = static_cast<std::uint32_t>(b.end() - number);
         if (size <= sizeof last.text) {
-            std::memcpy(last.text, number, size);
+            std::memcpy(last.text, number, sizeof last.text);  // the buffer has room past its contents
             last.bits = bits;
             last.size = size;
         }
