@@ -61,6 +61,12 @@ void LineInput::ensure(std::size_t n) {
 
 void LineInput::finish_line() {
     if (!in_line_) return;
+    in_line_ = false;
+    // A reader that took the line whole stands at its newline.
+    if (begin_ < end_ && buffer_[begin_] == '\n') {
+        ++begin_;
+        return;
+    }
     // Skip to just past the newline that ends the current line.
     while (true) {
         ensure(1);
@@ -72,7 +78,6 @@ void LineInput::finish_line() {
         }
         begin_ = end_;
     }
-    in_line_ = false;
 }
 
 bool LineInput::next_line() {

@@ -17,6 +17,7 @@
 #include "plan/run_names.hpp"
 #include "plan/run_plan.hpp"
 #include "base/failure.hpp"
+#include "base/short_copy.hpp"
 #include "base/text.hpp"
 #include "record/write_statement.hpp"
 
@@ -41,7 +42,7 @@ bool split_short_plain_line(std::string_view line, char separator, std::string_v
     const std::size_t n = line.size();
     if (n > 32) return false;
     alignas(16) char chunk[32] = {};  // NUL past the line: neither blank nor separator
-    std::memcpy(chunk, line.data(), n);
+    copy_bytes(chunk, line.data(), n);
     const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(chunk));
     const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(chunk + 16));
     auto mask_of = [&](char c) {
@@ -258,7 +259,7 @@ private:
         }
         if (!read_short_decimal(text, plain_values_[c])) return false;
         if (text.size() <= sizeof kept.text) {
-            std::memcpy(kept.text, text.data(), text.size());
+            copy_bytes(kept.text, text.data(), text.size());
             kept.size = text.size();
             kept.value = plain_values_[c];
         }
