@@ -1,6 +1,8 @@
 #include "plan/matrix_file.hpp"
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -38,6 +40,7 @@ constexpr std::size_t longest_line = 65536;
 // The fields of a line of at most 32 bytes, no blanks and five separators,
 // found 16 bytes at a time: the usual line, without a branch per byte or a
 // guess per field's end. False for any other line.
+#if defined(__SSE2__)
 bool split_short_plain_line(std::string_view line, char separator, std::string_view (&texts)[column_count]) {
     const std::size_t n = line.size();
     if (n > 32) return false;
@@ -63,6 +66,10 @@ bool split_short_plain_line(std::string_view line, char separator, std::string_v
     texts[column_count - 1] = line.substr(start);
     return separators == 0;
 }
+#else
+// Without SSE2 the byte-by-byte look takes every line.
+bool split_short_plain_line(std::string_view, char, std::string_view (&)[column_count]) { return false; }
+#endif
 
 // Speed tags that fit run from 000 to 999 tenths of a knot.
 using TagSet = std::bitset<1000>;
