@@ -84,6 +84,13 @@ public:
         return std::string_view(from, static_cast<std::size_t>(static_cast<const char*>(newline) - from));
     }
 
+    // How many bytes read in may be read from `at`, a place in a view that
+    // rest_in_buffer gave: the line, its newline and what was read after
+    // it. Holds as long as that view.
+    std::size_t buffered_from(const char* at) const {
+        return static_cast<std::size_t>(buffer_.get() + end_ - at);
+    }
+
     std::int64_t line_number() const { return line_number_; }
     const std::string& name() const { return name_; }
 

@@ -39,19 +39,32 @@ constexpr std::size_t longest_line = 65536;
 
 // The fields of a line of at most 32 bytes, no blanks and five separators,
 // found 16 bytes at a time: the usual line, without a branch per byte or a
-// guess per field's end. False for any other line.
+// guess per field's end. False for any other line. `readable` bytes may be
+// read from the line's start: with 32 of them the line is looked at where
+// it stands, else in a copy (whose load, right after the copy's stores,
+// waits for them).
 #if defined(__SSE2__)
-bool split_short_plain_line(std::string_view line, char separator, std::string_view (&texts)[column_count]) {
+bool split_short_plain_line(std::string_view line, std::size_t readable, char separator,
+                            std::string_view (&texts)[column_count]) {
     const std::size_t n = line.size();
     if (n > 32) return false;
-    alignas(16) char chunk[32] = {};  // NUL past the line: neither blank nor separator
-    copy_bytes(chunk, line.data(), n);
-    const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(chunk));
-    const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(chunk + 16));
+    __m128i low;
+    __m128i high;
+    if (readable >= 32) {
+        low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data()));
+        high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + 16));
+    } else {
+        alignas(16) char chunk[32] = {};
+        copy_bytes(chunk, line.data(), n);
+        low = _mm_load_si128(reinterpret_cast<const __m128i*>(chunk));
+        high = _mm_load_si128(reinterpret_cast<const __m128i*>(chunk + 16));
+    }
+    const std::uint32_t in_line = n == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << n) - 1;
     auto mask_of = [&](char c) {
         const __m128i all = _mm_set1_epi8(c);
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, all))) |
-               static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, all))) << 16;
+        return (static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, all))) |
+                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, all))) << 16) &
+               in_line;
     };
     if ((mask_of(' ') | mask_of('\t')) != 0) return false;
     std::uint32_t separators = mask_of(separator);
@@ -68,7 +81,7 @@ bool split_short_plain_line(std::string_view line, char separator, std::string_v
 }
 #else
 // Without SSE2 the byte-by-byte look takes every line.
-bool split_short_plain_line(std::string_view, char, std::string_view (&)[column_count]) { return false; }
+bool split_short_plain_line(std::string_view, std::size_t, char, std::string_view (&)[column_count]) { return false; }
 #endif
 
 // Speed tags that fit run from 000 to 999 tenths of a knot.
@@ -132,6 +145,7 @@ private:
             const std::size_t n = in_.take(buffer_.get(), longest_line + 1);
             if (n > longest_line) fail("line longer than " + std::to_string(longest_line) + " characters");
             line_ = std::string_view(buffer_.get(), n);
+            line_readable_ = 0;  // the bytes after the copy were never written
             if (line_.back() == '\r') line_.remove_suffix(1);
             return true;
         }
@@ -150,6 +164,7 @@ private:
         if (rest.empty() || rest.front() == '#' || rest == "\r") return false;
         if (rest.size() > longest_line) fail("line longer than " + std::to_string(longest_line) + " characters");
         line_ = rest;
+        line_readable_ = in_.buffered_from(line_.data());
         if (line_.back() == '\r') line_.remove_suffix(1);
         return true;
     }
@@ -214,12 +229,9 @@ private:
     // pass, then checked as any condition line is. False, with nothing
     // read, for any other line, which the general path then reads.
     bool read_plain_condition() {
-        std::string_view texts[column_count];
-        if (split_short_plain_line(line_, separator_, texts)) {
-            for (std::size_t c = 0; c < column_count; ++c) {
-                if (!read_plain_number(c, texts[c])) return false;
-                plain_fields_[c] = texts[c];
-            }
+        if (split_short_plain_line(line_, line_readable_, separator_, plain_fields_)) {
+            for (std::size_t c = 0; c < column_count; ++c)
+                if (!read_plain_number(c, plain_fields_[c])) return false;
             plain_ = true;
             read_condition();
             plain_ = false;
@@ -517,6 +529,7 @@ private:
     std::int64_t header_line_number_ = 0;
     std::unique_ptr<char[]> buffer_;
     std::string_view line_;
+    std::size_t line_readable_ = 0;  // bytes that may be read from line_'s start
     CsvLine csv_;
     std::string with_point_;  // a number of decimal commas, with points
     // The plain line being read, when it is one (read_plain_condition).

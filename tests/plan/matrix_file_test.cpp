@@ -383,8 +383,11 @@ TEST(MatrixFile, PlainLinesReadAsTheGeneralPathReadsThem) {
         "10,1,5,0.123456789012345,0,0.125",
         "10,1,5,0.123456789012345,0,0.1250",
         "10,1,5,0.1234567,12.5,33.25",
-        // Too few separators, two in a row, a blank inside a short line.
+        // Too few separators, two in a row, a blank inside a short line;
+        // and lines followed by the separators and blanks of the next.
         "10,1,5,0,0",
+        "10,1,5,0,0\n10,1,5,0,0,0\n10,1,6,0,0,0",
+        "10,1,5,0,0,0\n 10,1,6,0,0,0 \n10,1,7,0,0,0",
         "10,,5,0,0,0",
         "10,1,5,0\t,0,0",
     };
