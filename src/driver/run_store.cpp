@@ -1,6 +1,9 @@
 #include "driver/run_store.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
 
 #include "driver/defdat.hpp"
 
@@ -26,30 +29,42 @@ ConditionNameFields unknown_name_fields() {
     return fields;
 }
 
-// The deck's values, all but the first `overwritten` condition names, which
-// the run sets: a run of 100 conditions would copy 25 KB of names for nothing,
-// and a name field that still holds the deck's name is not copied again.
+// The deck's reals, all but the first `overwritten` values of each
+// condition array, which the run sets: a run of 100 conditions would copy
+// 2.8 KB of them for nothing.
+void take_deck_reals(RConst& r, const RConst& d, std::int32_t overwritten) {
+    constexpr std::size_t arrays_begin = offsetof(RConst, speed);
+    constexpr std::size_t arrays_end = offsetof(RConst, xdatum);
+    constexpr ConditionArray<float> RConst::*arrays[] = {&RConst::speed, &RConst::heel,  &RConst::yaw, &RConst::dkeel,
+                                                         &RConst::drudr, &RConst::sink, &RConst::trim};
+    static_assert(arrays_end - arrays_begin == std::size(arrays) * sizeof(ConditionArray<float>));
+    auto* to = reinterpret_cast<unsigned char*>(&r);
+    const auto* from = reinterpret_cast<const unsigned char*>(&d);
+    std::memcpy(to, from, arrays_begin);
+    std::memcpy(to + arrays_end, from + arrays_end, sizeof(RConst) - arrays_end);
+    if (overwritten >= max_conditions) return;
+    const auto kept = static_cast<std::size_t>(max_conditions - overwritten) * sizeof(float);
+    for (const auto array : arrays) std::memcpy(&(r.*array)(overwritten + 1), &(d.*array)(overwritten + 1), kept);
+}
+
+// The deck's values, all but what the run sets: the first `overwritten`
+// condition names and values, the dataset and restart directories and the
+// network names. A name field that still holds the deck's name is not
+// copied again.
 void take_deck_values(Store& store, const Store& deck, std::int32_t overwritten, ConditionNameFields& names) {
     store.iconst = deck.iconst;
-    store.rconst = deck.rconst;
+    take_deck_reals(store.rconst, deck.rconst, overwritten);
     store.lconst = deck.lconst;
     store.foilopts = deck.foilopts;
     store.surfopts = deck.surfopts;
     CConst& c = store.cconst;
     const CConst& d = deck.cconst;
-    // Every text field but the names, listed: a new one must be added here.
+    // Every text field but the names: title and netdir from the deck; datdir,
+    // rstdir and the seven network names the run sets (fill_store). A new
+    // one must be added to one or the other.
     static_assert(sizeof(CConst) == 11 * sizeof(TextField) + sizeof(ConditionArray<TextField>));
     c.title = d.title;
     c.netdir = d.netdir;
-    c.datdir = d.datdir;
-    c.nethl = d.nethl;
-    c.netkl = d.netkl;
-    c.netbl = d.netbl;
-    c.netwg = d.netwg;
-    c.netfr = d.netfr;
-    c.netrd = d.netrd;
-    c.netfs = d.netfs;
-    c.rstdir = d.rstdir;
     for (std::int32_t j = overwritten + 1; j <= max_conditions; ++j) {
         const auto k = static_cast<std::size_t>(j - 1);
         if (names.holds_deck_name[k]) continue;
