@@ -32,9 +32,7 @@ void note_closed_file(const std::string& name, int fd) {
         forget_closed_file(name);
         return;
     }
-    notes.files.push_back({name, ClosedFileState{static_cast<std::int64_t>(st.st_size),
-                                                 static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
-                                                     st.st_mtim.tv_nsec}});
+    notes.files.push_back({name, file_state_of(st)});
 }
 
 void forget_closed_file(std::string_view name) {

@@ -5,24 +5,20 @@
 // shows as changed, where a later look would take it as casegen's.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace casegen {
+#include "files/file_state.hpp"
 
-struct ClosedFileState {
-    std::int64_t size = 0;
-    std::int64_t mtime_ns = 0;  // nanoseconds since the epoch
-};
+namespace casegen {
 
 // One note: a name and the state its file was closed with, or none when
 // the name was written otherwise since.
 struct ClosedFile {
     std::string name;
-    std::optional<ClosedFileState> state;
+    std::optional<FileState> state;
 };
 
 // From now on, every output file closed notes its state; anything noted

@@ -57,8 +57,7 @@ std::optional<FileState> regular_file_state(const std::string& name) {
     if (!may_hold_file(name)) return std::nullopt;
     struct stat st {};
     if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return FileState{static_cast<std::int64_t>(st.st_size),
-                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return file_state_of(st);
 }
 
 std::vector<std::string> run_set_file_names(const RunPlan& plan, bool slurm) {
@@ -168,15 +167,14 @@ void RunSetKeeper::finish(const RunSetFacts* facts) {
     }
     // Each name holds the file this call put there, as it was when closed;
     // a name whose state was not noted is looked at.
-    std::unordered_map<std::string_view, const std::optional<ClosedFileState>*> closed;
+    std::unordered_map<std::string_view, const std::optional<FileState>*> closed;
     closed.reserve(closed_files().size());
     for (const ClosedFile& f : closed_files()) closed[f.name] = &f.state;
     std::vector<ListedFile> files;
     for (const std::string& name : names_) {
         const auto noted = closed.find(name);
         if (noted != closed.end() && noted->second->has_value()) {
-            const ClosedFileState& state = **noted->second;
-            files.push_back({name, false, FileState{state.size, state.mtime_ns}});
+            files.push_back({name, false, *noted->second});
         } else if (std::optional<FileState> state = regular_file_state(name)) {
             files.push_back({name, false, state});
         }

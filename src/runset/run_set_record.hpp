@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_state.hpp"
 #include "plan/run_plan.hpp"
 #include "store/parameter_store.hpp"
 
@@ -20,14 +21,6 @@ namespace casegen {
 
 inline constexpr const char* run_set_record_name = "run-set.json";
 inline constexpr std::int32_t run_set_record_format = 1;
-
-// What stands at a name: a regular file's size and modification time.
-struct FileState {
-    std::int64_t size = 0;
-    std::int64_t mtime_ns = 0;  // nanoseconds since the epoch
-
-    bool operator==(const FileState&) const = default;
-};
 
 // One entry of the record's file list. A written entry is a file casegen put
 // in place, with its state just after. A pending entry names a file that a

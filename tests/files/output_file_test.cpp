@@ -388,7 +388,7 @@ TEST_F(OutputFileTest, ClosedFilesAreNotedAsCasegenLeftThem) {
     };
     // The last note for the name, as the record takes it.
     auto noted = [](const char* name) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
-        std::optional<ClosedFileState> state;
+        std::optional<FileState> state;
         for (const ClosedFile& f : closed_files())
             if (f.name == name) state = f.state;
         if (!state) return std::nullopt;
