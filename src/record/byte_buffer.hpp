@@ -48,6 +48,7 @@ public:
         reserve_for(1);
         bytes_[size_++] = c;
     }
+    // `text` must not lie in the buffer itself, which growing may move.
     void append(std::string_view text) {
         const std::size_t n = text.size();
         reserve_for(n);

@@ -2,8 +2,8 @@
 
 #include <array>
 #include <bit>
-#include <cstring>
 
+#include "base/short_copy.hpp"
 #include "record/edit_output.hpp"
 
 namespace casegen {
@@ -46,14 +46,7 @@ void edit_fixed_remembered(char* out, std::int32_t width, std::int32_t decimals,
         edit_fixed(out, width, decimals, value);
         return;
     }
-    const char* const field = remembered_fixed_field(width, decimals, value);
-    if (width >= 8) {
-        // Two fixed-size copies that overlap where the width is below 16.
-        std::memcpy(out, field, 8);
-        std::memcpy(out + width - 8, field + width - 8, 8);
-    } else {
-        std::memcpy(out, field, static_cast<std::size_t>(width));
-    }
+    copy_bytes(out, remembered_fixed_field(width, decimals, value), static_cast<std::size_t>(width));
 }
 
 }  // namespace casegen
