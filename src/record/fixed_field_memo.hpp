@@ -2,7 +2,8 @@
 // and decimals alone, and a study writes few distinct values many times
 // over (its heels, angles and grid of speeds, in the case input files and
 // again in the run set record), so the writers keep the last field made in
-// each of a few thousand slots and copy it when the same value comes again.
+// each of their slots, which grow to a few thousand as a study needs them,
+// and copy it when the same value comes again.
 #pragma once
 
 #include <cstdint>
