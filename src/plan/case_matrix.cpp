@@ -32,11 +32,11 @@ const std::initializer_list<GroupRow> built_in_groups = {
       {{0.0f, 8.0f, 9.0f, 10.0f, 12.0f}, 4.0f, 5.0f, 4.0f}}},
 };
 
-}  // namespace
-
-void setmat(std::int32_t maxcond, std::int32_t maxgroup, std::int32_t maxset, std::int32_t& nku,
-            float* spdku, std::int32_t* nset, std::int32_t* ncond, float* heelg, float* speedm,
-            float* yawm, float* dkeelm, float* drudrm) {
+// The built-in groups into arrays of the given dimensions; put(cell, speed,
+// yaw, dkeel, drudr) stores a condition's values at its cell index.
+template <typename PutCondition>
+void fill_built_in(std::int32_t maxcond, std::int32_t maxgroup, std::int32_t maxset, std::int32_t& nku,
+                   float* spdku, std::int32_t* nset, std::int32_t* ncond, float* heelg, PutCondition put) {
     nku = 0;
     for (std::int32_t k = 0; k < maxcond; ++k) spdku[k] = 0.0f;
 
@@ -47,12 +47,8 @@ void setmat(std::int32_t maxcond, std::int32_t maxgroup, std::int32_t maxset, st
         std::int32_t s = 0;
         for (const SetRow& set : group.sets) {
             ncond[s + maxset * g] = static_cast<std::int32_t>(set.speeds.size());
-            std::int32_t base = maxcond * s + maxcond * maxset * g;
-            std::int32_t c = 0;
-            for (float speed : set.speeds) speedm[base + c++] = speed;
-            for (c = 0; c < static_cast<std::int32_t>(set.speeds.size()); ++c) yawm[base + c] = set.yaw;
-            for (c = 0; c < static_cast<std::int32_t>(set.speeds.size()); ++c) dkeelm[base + c] = set.dkeel;
-            for (c = 0; c < static_cast<std::int32_t>(set.speeds.size()); ++c) drudrm[base + c] = set.drudr;
+            std::int32_t cell = maxcond * s + maxcond * maxset * g;
+            for (float speed : set.speeds) put(cell++, speed, set.yaw, set.dkeel, set.drudr);
             ++s;
         }
         ++g;
@@ -60,9 +56,25 @@ void setmat(std::int32_t maxcond, std::int32_t maxgroup, std::int32_t maxset, st
     for (; g < maxgroup; ++g) nset[g] = 0;
 }
 
+}  // namespace
+
+void setmat(std::int32_t maxcond, std::int32_t maxgroup, std::int32_t maxset, std::int32_t& nku,
+            float* spdku, std::int32_t* nset, std::int32_t* ncond, float* heelg, float* speedm,
+            float* yawm, float* dkeelm, float* drudrm) {
+    fill_built_in(maxcond, maxgroup, maxset, nku, spdku, nset, ncond, heelg,
+                  [&](std::int32_t cell, float speed, float yaw, float dkeel, float drudr) {
+                      speedm[cell] = speed;
+                      yawm[cell] = yaw;
+                      dkeelm[cell] = dkeel;
+                      drudrm[cell] = drudr;
+                  });
+}
+
 void setmat(CaseMatrix& m) {
-    setmat(CaseMatrix::maxcond, CaseMatrix::maxgroup, CaseMatrix::maxset, m.nku, m.spdku, m.nset,
-           m.ncond_cells, m.heelg, m.speedm_cells, m.yawm_cells, m.dkeelm_cells, m.drudrm_cells);
+    fill_built_in(CaseMatrix::maxcond, CaseMatrix::maxgroup, CaseMatrix::maxset, m.nku, m.spdku, m.nset,
+                  m.ncond_cells, m.heelg, [&](std::int32_t cell, float speed, float yaw, float dkeel, float drudr) {
+                      m.condition_cells[cell] = {speed, yaw, dkeel, drudr};
+                  });
 }
 
 }  // namespace casegen

@@ -1,7 +1,9 @@
 // The built-in case matrix: groups (one heel each) of sets (one run each) of
 // conditions (speed in knots, yaw, keel and rudder deflection), plus the ku
 // speed list for the upright runs. Cells are laid out with the first index
-// varying fastest; every cell setmat does not write stays zero.
+// varying fastest; every cell setmat does not write stays zero. A
+// condition's four values lie side by side, so that a set's conditions take
+// one stretch of memory, not four a megabyte apart.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,11 @@
 #include <type_traits>
 
 namespace casegen {
+
+// The values of one condition of a set.
+struct ConditionCell {
+    float speed, yaw, dkeel, drudr;
+};
 
 struct CaseMatrix {
     static constexpr std::int32_t maxcond = 100;
@@ -22,10 +29,7 @@ struct CaseMatrix {
     std::int32_t nset[maxgroup];
     std::int32_t ncond_cells[maxset * maxgroup];
     float heelg[maxgroup];
-    float speedm_cells[maxcond * maxset * maxgroup];
-    float yawm_cells[maxcond * maxset * maxgroup];
-    float dkeelm_cells[maxcond * maxset * maxgroup];
-    float drudrm_cells[maxcond * maxset * maxgroup];
+    ConditionCell condition_cells[maxcond * maxset * maxgroup];
 
     // 1-based accessors: ncond(s, g), speedm(c, s, g), ...
     static constexpr std::int32_t set_cell(std::int32_t s, std::int32_t g) { return (s - 1) + maxset * (g - 1); }
@@ -34,14 +38,14 @@ struct CaseMatrix {
     }
     std::int32_t& ncond(std::int32_t s, std::int32_t g) { return ncond_cells[set_cell(s, g)]; }
     std::int32_t ncond(std::int32_t s, std::int32_t g) const { return ncond_cells[set_cell(s, g)]; }
-    float& speedm(std::int32_t c, std::int32_t s, std::int32_t g) { return speedm_cells[cond_cell(c, s, g)]; }
-    float speedm(std::int32_t c, std::int32_t s, std::int32_t g) const { return speedm_cells[cond_cell(c, s, g)]; }
-    float& yawm(std::int32_t c, std::int32_t s, std::int32_t g) { return yawm_cells[cond_cell(c, s, g)]; }
-    float yawm(std::int32_t c, std::int32_t s, std::int32_t g) const { return yawm_cells[cond_cell(c, s, g)]; }
-    float& dkeelm(std::int32_t c, std::int32_t s, std::int32_t g) { return dkeelm_cells[cond_cell(c, s, g)]; }
-    float dkeelm(std::int32_t c, std::int32_t s, std::int32_t g) const { return dkeelm_cells[cond_cell(c, s, g)]; }
-    float& drudrm(std::int32_t c, std::int32_t s, std::int32_t g) { return drudrm_cells[cond_cell(c, s, g)]; }
-    float drudrm(std::int32_t c, std::int32_t s, std::int32_t g) const { return drudrm_cells[cond_cell(c, s, g)]; }
+    float& speedm(std::int32_t c, std::int32_t s, std::int32_t g) { return condition_cells[cond_cell(c, s, g)].speed; }
+    float speedm(std::int32_t c, std::int32_t s, std::int32_t g) const { return condition_cells[cond_cell(c, s, g)].speed; }
+    float& yawm(std::int32_t c, std::int32_t s, std::int32_t g) { return condition_cells[cond_cell(c, s, g)].yaw; }
+    float yawm(std::int32_t c, std::int32_t s, std::int32_t g) const { return condition_cells[cond_cell(c, s, g)].yaw; }
+    float& dkeelm(std::int32_t c, std::int32_t s, std::int32_t g) { return condition_cells[cond_cell(c, s, g)].dkeel; }
+    float dkeelm(std::int32_t c, std::int32_t s, std::int32_t g) const { return condition_cells[cond_cell(c, s, g)].dkeel; }
+    float& drudrm(std::int32_t c, std::int32_t s, std::int32_t g) { return condition_cells[cond_cell(c, s, g)].drudr; }
+    float drudrm(std::int32_t c, std::int32_t s, std::int32_t g) const { return condition_cells[cond_cell(c, s, g)].drudr; }
 };
 
 // calloc's memory is zero like static storage, and its pages stay untouched
