@@ -16,17 +16,26 @@ PlannedCondition condition(std::string name, float knots, float heel, float yaw,
     return {std::move(name), knots, metres_per_second(knots), heel, yaw, dkeel, drudr};
 }
 
-PlannedRun run(std::string name, RunKind kind, std::string dataset_directory, const LConst& components) {
-    PlannedRun r;
-    r.name = std::move(name);
-    r.kind = kind;
-    r.dataset_directory = std::move(dataset_directory);
-    r.components = components;
-    return r;
-}
-
 // The store holds 100 conditions; a longer list is written up to there.
 std::int32_t storable(std::int32_t count) { return std::min(count, max_conditions); }
+
+// Room for every condition the plan may hold: the upright runs' and each
+// set run's, and one for each follow-up.
+std::size_t condition_room(const CaseMatrix& m) {
+    std::size_t conditions = static_cast<std::size_t>(std::max(storable(m.nku), 0)) + 1 + CaseMatrix::maxgroup;
+    for (std::int32_t g = 1; g <= CaseMatrix::maxgroup; ++g) {
+        const std::int32_t sets = std::min(m.nset[g - 1], CaseMatrix::maxset);
+        for (std::int32_t s = 1; s <= sets; ++s)
+            conditions += static_cast<std::size_t>(std::max(storable(m.ncond(s, g)), 0));
+    }
+    return conditions * sizeof(PlannedCondition);
+}
+
+PlannedRun run(RunPlan& plan, std::string name, RunKind kind, std::string dataset_directory,
+               const LConst& components) {
+    return PlannedRun{std::move(name), kind, std::move(dataset_directory), components,
+                      std::pmr::vector<PlannedCondition>(plan.condition_memory.get()), std::nullopt};
+}
 
 // r, heel tag, speed tag, set label.
 constexpr std::size_t condition_name_length = 1 + heel_tag_length + speed_tag_length + set_label_length;
@@ -35,7 +44,8 @@ void plan_upright_runs(RunPlan& plan, const CaseMatrix& m) {
     LConst upright = plan.components;
     upright.lfrud = upright.lrudr = false;
 
-    PlannedRun ku = run("ku", RunKind::upright, "../ku", upright);
+    PlannedRun ku = run(plan, "ku", RunKind::upright, "../ku", upright);
+    ku.conditions.reserve(static_cast<std::size_t>(storable(m.nku)));
     for (std::int32_t j = 1; j <= storable(m.nku); ++j) {
         const float knots = m.spdku[j - 1];
         ku.conditions.push_back(condition("ku" + speed_tag(knots), knots, 0.0f, 0.0f, 0.0f, 0.0f));
@@ -47,7 +57,7 @@ void plan_upright_runs(RunPlan& plan, const CaseMatrix& m) {
     if (!plan.components.lbulb && !plan.components.lwing) return;
     const float knots = m.spdku[0];
     const std::string tag = speed_tag(knots);
-    PlannedRun nu = run("nu", RunKind::upright_follow_up, "../ku", upright);
+    PlannedRun nu = run(plan, "nu", RunKind::upright_follow_up, "../ku", upright);
     nu.conditions.push_back(condition("nu" + tag + " ku" + tag, knots, 0.0f, 0.0f, 0.0f, 0.0f));
     nu.base_run = ku_index;
     plan.runs.push_back(std::move(nu));
@@ -64,7 +74,7 @@ void plan_set_runs(RunPlan& plan, const CaseMatrix& m) {
             if (count <= 0) continue;
             const std::string label = set_label(s);
             const std::string name = "r" + heel_text + label;
-            PlannedRun set_run = run(name, RunKind::base, "../" + name.substr(0, 6), l);
+            PlannedRun set_run = run(plan, name, RunKind::base, "../" + name.substr(0, 6), l);
             set_run.conditions.reserve(static_cast<std::size_t>(storable(count)));
             // The set's condition names differ in their speed tags alone: r,
             // heel tag, speed tag, set label. Copied at a length known here,
@@ -89,7 +99,7 @@ void plan_set_runs(RunPlan& plan, const CaseMatrix& m) {
             PlannedCondition first = base.conditions.front();
             const std::string x = first.name.substr(1, 8);
             first.name = "w" + x + " r" + x;
-            PlannedRun follow = run("w" + heel_text + set_label(1), RunKind::follow_up,
+            PlannedRun follow = run(plan, "w" + heel_text + set_label(1), RunKind::follow_up,
                                     base.dataset_directory, l);
             follow.conditions.push_back(std::move(first));
             follow.base_run = base_index;
@@ -124,6 +134,7 @@ NetworkNames network_names(const LConst& p) {
 
 RunPlan plan_runs(const CaseMatrix& matrix, const LConst& components) {
     RunPlan plan;
+    plan.condition_memory = std::make_shared<ConditionMemory>(condition_room(matrix));
     plan.components = components;
     plan.networks = network_names(components);
     if (matrix.nku > 0) plan_upright_runs(plan, matrix);

@@ -6,12 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "plan/case_matrix.hpp"
+#include "plan/condition_memory.hpp"
 #include "store/parameter_store.hpp"
 
 namespace casegen {
@@ -43,7 +46,9 @@ struct PlannedRun {
     // The component-present flags while this run is written: upright runs
     // see no frud and no rudr.
     LConst components{};
-    std::vector<PlannedCondition> conditions;
+    // In the plan's condition memory when the plan made it; a copy takes
+    // the heap.
+    std::pmr::vector<PlannedCondition> conditions;
     // For a follow-up run, the index of the base run it continues from.
     std::optional<std::size_t> base_run;
 
@@ -66,6 +71,8 @@ struct NetworkNames {
 struct RunPlan {
     LConst components{};
     NetworkNames networks;
+    // Before the runs, so that it outlives their conditions.
+    std::shared_ptr<ConditionMemory> condition_memory;
     std::vector<PlannedRun> runs;
 };
 
