@@ -1,6 +1,7 @@
 #include "driver/command.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -76,12 +77,16 @@ std::string picture_file(const Options& options) {
     return directory + (directory.back() == '/' ? "" : "/") + file;
 }
 
+// A matrix file of a megabyte or more fills the matrix's cells densely:
+// some 65,000 conditions, a megabyte of them, spread over its 25 groups.
+bool fills_matrix_densely(const std::string& matrix_file) {
+    struct stat file {};
+    return ::stat(matrix_file.c_str(), &file) == 0 && S_ISREG(file.st_mode) && file.st_size >= (off_t{1} << 20);
+}
 
 }  // namespace
 
 int run_command(const Options& options) {
-    // Zeroed, like every count of the matrix before setmat or a file fills it.
-    const CaseMatrixPtr matrix = new_case_matrix();
     switch (options.action) {
     case Action::help:
         write_standard_output(help_text(), "writing the help text");
@@ -89,10 +94,12 @@ int run_command(const Options& options) {
     case Action::version:
         write_standard_output(version_line() + "\n", "writing the version");
         return 0;
-    case Action::print_matrix:
+    case Action::print_matrix: {
+        const OwnedCaseMatrix matrix(false);
         setmat(*matrix);
         write_standard_output(format_matrix(*matrix), "writing the case matrix");
         return 0;
+    }
     case Action::write_run_set:
     case Action::check:
         break;
@@ -108,6 +115,8 @@ int run_command(const Options& options) {
     resolved.plot_file = picture_file(options);
     const std::string& picture = resolved.plot_file;
 
+    // Zeroed, like every count of the matrix before setmat or a file fills it.
+    const OwnedCaseMatrix matrix(matrix_file && fills_matrix_densely(options.matrix_file));
     if (matrix_file) {
         read_matrix_file(*matrix_file, *matrix, records::condition);
     } else {

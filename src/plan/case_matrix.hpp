@@ -7,10 +7,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
-#include <new>
 #include <type_traits>
+
+#include "base/large_block.hpp"
 
 namespace casegen {
 
@@ -48,21 +47,23 @@ struct CaseMatrix {
     float drudrm(std::int32_t c, std::int32_t s, std::int32_t g) const { return condition_cells[cond_cell(c, s, g)].drudr; }
 };
 
-// calloc's memory is zero like static storage, and its pages stay untouched
-// until the matrix uses them; a value-initialised CaseMatrix would clear all
-// of its 4 MB at every call.
-struct FreeCaseMatrix {
-    void operator()(CaseMatrix* matrix) const { std::free(matrix); }
-};
-using CaseMatrixPtr = std::unique_ptr<CaseMatrix, FreeCaseMatrix>;
+// A zeroed matrix of its own block, whose pages stay untouched until the
+// matrix uses them: a value-initialised CaseMatrix would clear all of its
+// 4 MB at every call. A matrix that a large file fills is asked for huge
+// pages (base/large_block.hpp). Throws std::bad_alloc when there is no room.
+class OwnedCaseMatrix {
+public:
+    explicit OwnedCaseMatrix(bool densely_filled) : block_(sizeof(CaseMatrix), densely_filled) {
+        static_assert(std::is_trivially_default_constructible_v<CaseMatrix> &&
+                      std::is_trivially_destructible_v<CaseMatrix>);
+    }
 
-// A zeroed matrix on the heap; throws std::bad_alloc when there is no room.
-inline CaseMatrixPtr new_case_matrix() {
-    static_assert(std::is_trivially_default_constructible_v<CaseMatrix> && std::is_trivially_destructible_v<CaseMatrix>);
-    void* memory = std::calloc(1, sizeof(CaseMatrix));
-    if (memory == nullptr) throw std::bad_alloc();
-    return CaseMatrixPtr(static_cast<CaseMatrix*>(memory));
-}
+    CaseMatrix& operator*() const { return *static_cast<CaseMatrix*>(block_.data()); }
+    CaseMatrix* operator->() const { return static_cast<CaseMatrix*>(block_.data()); }
+
+private:
+    LargeBlock block_;
+};
 
 // Fills the built-in matrix into arrays of the given dimensions (note that
 // maxgroup comes before maxset).

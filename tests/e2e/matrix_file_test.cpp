@@ -35,6 +35,23 @@ TEST(MatrixFile, StudyCWithUprightSpeedsKeelAndFrud) {
     expect_matches_golden(dir.path(), source_path("tests/e2e/golden/study-c"));
 }
 
+// A file of a megabyte or more has the matrix in a block of its own, asked
+// for huge pages: the same matrix padded with comments to that size writes
+// the same files.
+TEST(MatrixFile, MegabyteFileWritesWhatItsMatrixWrites) {
+    std::string file = read_file(source_path("examples/study-c.csv"));
+    while (file.size() <= (std::size_t{1} << 20)) file += "# " + std::string(1000, 'x') + "\n";
+    ScratchDir side;
+    ScratchDir dir;
+    write_file(side / "m.csv", file);
+    ProgramResult result = run_program_with_args(
+        dir.path(), {"--matrix=" + (side / "m.csv").string(), "--components=hull,keel,frud,rudr,surf"},
+        source_path("examples/study-b.deck"));
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_error, "");
+    expect_matches_golden(dir.path(), source_path("tests/e2e/golden/study-c"));
+}
+
 struct RoundTripCase {
     const char* deck;
     const char* golden;
