@@ -116,9 +116,11 @@ int run_command(const Options& options) {
     const std::string& picture = resolved.plot_file;
 
     // Zeroed, like every count of the matrix before setmat or a file fills it.
-    const OwnedCaseMatrix matrix(matrix_file && fills_matrix_densely(options.matrix_file));
+    const bool large_matrix_file = matrix_file && fills_matrix_densely(options.matrix_file);
+    const OwnedCaseMatrix matrix(large_matrix_file);
     if (matrix_file) {
-        read_matrix_file(*matrix_file, *matrix, records::condition);
+        read_matrix_file(*matrix_file, *matrix, records::condition,
+                         large_matrix_file ? MatrixFileSize::large : MatrixFileSize::small);
     } else {
         setmat(*matrix);
     }

@@ -19,6 +19,7 @@
 #include "plan/run_names.hpp"
 #include "plan/run_plan.hpp"
 #include "base/failure.hpp"
+#include "base/large_block.hpp"
 #include "base/short_copy.hpp"
 #include "base/text.hpp"
 #include "record/write_statement.hpp"
@@ -90,7 +91,8 @@ using TagSet = std::bitset<1000>;
 
 class MatrixFileReader {
 public:
-    MatrixFileReader(LineInput& input, CaseMatrix& matrix, const RecordTemplate& condition_record)
+    MatrixFileReader(LineInput& input, CaseMatrix& matrix, const RecordTemplate& condition_record,
+                     MatrixFileSize size)
         : in_(input),
           m_(matrix),
           condition_record_(condition_record),
@@ -100,7 +102,9 @@ public:
                             number_field(condition_record, record_item(dkeel_column)),
                             number_field(condition_record, record_item(drudr_column))},
           buffer_(new char[longest_line + 1]),
-          sets_seen_(static_cast<std::size_t>(CaseMatrix::maxset) * CaseMatrix::maxgroup) {}
+          sets_seen_(static_cast<std::size_t>(CaseMatrix::maxset) * CaseMatrix::maxgroup),
+          condition_lines_(sizeof(std::int64_t) * CaseMatrix::maxcond * CaseMatrix::maxset * CaseMatrix::maxgroup,
+                           size == MatrixFileSize::large) {}
 
     void read() {
         in_.set_step("the case matrix");
@@ -352,10 +356,11 @@ private:
         if (seen.tags.test(static_cast<std::size_t>(tenths))) {
             std::size_t j = 0;
             while (speed_tenths(m_.speedm(static_cast<std::int32_t>(j) + 1, set, g)) != tenths) ++j;
-            fail_name_used("r" + heel_tag(heel) + speed_tag(knots) + set_label(set), seen.lines[j]);
+            fail_name_used("r" + heel_tag(heel) + speed_tag(knots) + set_label(set),
+                           line_of(static_cast<std::int32_t>(j) + 1, set, g));
         }
         seen.tags.set(static_cast<std::size_t>(tenths));
-        seen.lines.push_back(in_.line_number());
+        line_of(c, set, g) = in_.line_number();
 
         m_.ncond(set, g) = c;
         m_.nset[g - 1] = std::max(m_.nset[g - 1], set);
@@ -412,9 +417,8 @@ private:
                 std::int64_t line = std::numeric_limits<std::int64_t>::max();
                 std::int32_t later = 0;
                 for (std::int32_t s = missing + 1; s <= m_.nset[g - 1]; ++s) {
-                    const std::vector<std::int64_t>& lines = set_seen(s, g).lines;
-                    if (lines.empty() || lines.front() >= line) continue;
-                    line = lines.front();
+                    if (m_.ncond(s, g) == 0 || line_of(1, s, g) >= line) continue;
+                    line = line_of(1, s, g);
                     later = s;
                 }
                 fail_at(line, "set " + std::to_string(later) + " at heel " + shortest_decimal(m_.heelg[g - 1]) +
@@ -488,8 +492,7 @@ private:
     }
 
     struct SetSeen {
-        TagSet tags;                      // the speed tags the set uses so far
-        std::vector<std::int64_t> lines;  // where its conditions were read
+        TagSet tags;  // the speed tags the set uses so far
     };
 
     // Made when the set's first line is read: most of the 2500 never are.
@@ -498,10 +501,12 @@ private:
         if (!seen) seen = std::make_unique<SetSeen>();
         return *seen;
     }
-    const SetSeen& set_seen(std::int32_t s, std::int32_t g) const {
-        static const SetSeen never_read;
-        const SetSeen* seen = sets_seen_[static_cast<std::size_t>(CaseMatrix::set_cell(s, g))].get();
-        return seen != nullptr ? *seen : never_read;
+
+    std::int64_t& line_of(std::int32_t c, std::int32_t s, std::int32_t g) {
+        return static_cast<std::int64_t*>(condition_lines_.data())[CaseMatrix::cond_cell(c, s, g)];
+    }
+    std::int64_t line_of(std::int32_t c, std::int32_t s, std::int32_t g) const {
+        return static_cast<const std::int64_t*>(condition_lines_.data())[CaseMatrix::cond_cell(c, s, g)];
     }
 
     static std::string field_name(std::size_t index) {
@@ -555,12 +560,15 @@ private:
     std::int64_t upright_lines_[CaseMatrix::maxcond] = {};
     TagSet upright_tags_;
     std::vector<std::unique_ptr<SetSeen>> sets_seen_;
+    // The line each condition was read from, by its cell of the matrix.
+    LargeBlock condition_lines_;
 };
 
 }  // namespace
 
-void read_matrix_file(LineInput& input, CaseMatrix& matrix, const RecordTemplate& condition_record) {
-    MatrixFileReader(input, matrix, condition_record).read();
+void read_matrix_file(LineInput& input, CaseMatrix& matrix, const RecordTemplate& condition_record,
+                      MatrixFileSize size) {
+    MatrixFileReader(input, matrix, condition_record, size).read();
 }
 
 }  // namespace casegen

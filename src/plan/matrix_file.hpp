@@ -2,6 +2,7 @@
 // spreadsheet can write, and the built-in matrix written in the same format.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,12 @@ namespace casegen {
 // sixth column dropped. The header line decides the separator: with
 // "heel;set;..." fields are separated by semicolons and a number may have a
 // decimal comma instead of its point. UTF-16 text is refused.
-void read_matrix_file(LineInput& input, CaseMatrix& matrix, const RecordTemplate& condition_record);
+//
+// A large file (a megabyte or more) fills its tables densely: they are then
+// asked for huge pages (base/large_block.hpp), as the matrix should be.
+enum class MatrixFileSize : std::uint8_t { small, large };
+void read_matrix_file(LineInput& input, CaseMatrix& matrix, const RecordTemplate& condition_record,
+                      MatrixFileSize size = MatrixFileSize::small);
 
 // The matrix in the file format; reading it back gives the same matrix.
 std::string format_matrix(const CaseMatrix& matrix);
