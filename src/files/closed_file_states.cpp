@@ -15,8 +15,9 @@ Notes notes;
 
 }  // namespace
 
-void start_noting_closed_files() {
+void start_noting_closed_files(std::size_t expected) {
     notes.files.clear();
+    notes.files.reserve(expected);
     notes.noting = true;
 }
 

@@ -5,6 +5,7 @@
 // shows as changed, where a later look would take it as casegen's.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +24,8 @@ struct ClosedFile {
 
 // From now on, every output file closed notes its state; anything noted
 // before is forgotten. Off until called: a call that keeps no record takes
-// no state.
-void start_noting_closed_files();
+// no state. Room is made for `expected` notes at once.
+void start_noting_closed_files(std::size_t expected = 0);
 
 // Stops noting and forgets every note.
 void stop_noting_closed_files();

@@ -19,16 +19,25 @@ PlannedCondition condition(std::string name, float knots, float heel, float yaw,
 // The store holds 100 conditions; a longer list is written up to there.
 std::int32_t storable(std::int32_t count) { return std::min(count, max_conditions); }
 
-// Room for every condition the plan may hold: the upright runs' and each
-// set run's, and one for each follow-up.
-std::size_t condition_room(const CaseMatrix& m) {
-    std::size_t conditions = static_cast<std::size_t>(std::max(storable(m.nku), 0)) + 1 + CaseMatrix::maxgroup;
+// Room for every run and condition the plan may hold: the two upright
+// runs, each set run, and a follow-up for each group.
+struct PlanRoom {
+    std::size_t runs = 2 + CaseMatrix::maxgroup;
+    std::size_t conditions = 1 + CaseMatrix::maxgroup;
+};
+
+PlanRoom plan_room(const CaseMatrix& m) {
+    PlanRoom room;
+    room.conditions += static_cast<std::size_t>(std::max(storable(m.nku), 0));
     for (std::int32_t g = 1; g <= CaseMatrix::maxgroup; ++g) {
         const std::int32_t sets = std::min(m.nset[g - 1], CaseMatrix::maxset);
-        for (std::int32_t s = 1; s <= sets; ++s)
-            conditions += static_cast<std::size_t>(std::max(storable(m.ncond(s, g)), 0));
+        for (std::int32_t s = 1; s <= sets; ++s) {
+            if (m.ncond(s, g) <= 0) continue;
+            ++room.runs;
+            room.conditions += static_cast<std::size_t>(storable(m.ncond(s, g)));
+        }
     }
-    return conditions * sizeof(PlannedCondition);
+    return room;
 }
 
 PlannedRun run(RunPlan& plan, std::string name, RunKind kind, std::string dataset_directory,
@@ -134,7 +143,9 @@ NetworkNames network_names(const LConst& p) {
 
 RunPlan plan_runs(const CaseMatrix& matrix, const LConst& components) {
     RunPlan plan;
-    plan.condition_memory = std::make_shared<ConditionMemory>(condition_room(matrix));
+    const PlanRoom room = plan_room(matrix);
+    plan.condition_memory = std::make_shared<ConditionMemory>(room.conditions * sizeof(PlannedCondition));
+    plan.runs.reserve(room.runs);
     plan.components = components;
     plan.networks = network_names(components);
     if (matrix.nku > 0) plan_upright_runs(plan, matrix);

@@ -62,6 +62,7 @@ std::optional<FileState> regular_file_state(const std::string& name) {
 
 std::vector<std::string> run_set_file_names(const RunPlan& plan, bool slurm) {
     std::vector<std::string> names{"sample.qjob"};
+    names.reserve(2 * plan.runs.size() + 2);
     for (const PlannedRun& run : plan.runs) {
         names.push_back(run.name + ".dat");
         names.push_back(run.name + ".clt");
@@ -132,13 +133,14 @@ void RunSetKeeper::begin(std::vector<std::string> names, bool keeps_record) {
     }
     keeps_record_ = keeps_record;
     if (keeps_record_) {
-        start_noting_closed_files();
+        start_noting_closed_files(names_.size());
     } else {
         stop_noting_closed_files();
     }
     if (!keeps_record_ && !record_read_) return;
 
     std::vector<ListedFile> intent;
+    intent.reserve(earlier_.size() + names_.size());
     for (const auto& [name, state] : earlier_) intent.push_back({name, false, state});
     for (const std::string& name : names_) intent.push_back({name, true, regular_file_state(name)});
     write_record_file([&](const RecordLines& out) { write_intent_record(out, intent); });
@@ -171,6 +173,7 @@ void RunSetKeeper::finish(const RunSetFacts* facts) {
     closed.reserve(closed_files().size());
     for (const ClosedFile& f : closed_files()) closed[f.name] = &f.state;
     std::vector<ListedFile> files;
+    files.reserve(names_.size());
     for (const std::string& name : names_) {
         const auto noted = closed.find(name);
         if (noted != closed.end() && noted->second->has_value()) {
