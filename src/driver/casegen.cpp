@@ -27,9 +27,9 @@ PictureLabels picture_labels(const Options& options, std::string_view case_title
     return {std::string(case_title), options.deck.empty() ? "standard input" : options.deck, options.matrix_file};
 }
 
-void write_run_set(const Store& deck, const RunPlan& plan) {
+void write_run_set(std::unique_ptr<Store> deck, const RunPlan& plan) {
     start_job_list();
-    RunStoreFiller stores(deck);
+    RunStoreFiller stores(std::move(deck));
     CaseInputWriter case_inputs;
     for (const PlannedRun& run : plan.runs) {
         // A cluster task's outcome belongs to the input it ran, not to this one.
@@ -53,14 +53,17 @@ RunPlan run_casegen(const CaseMatrix& matrix, FreeFormReader& deck, const Option
     RunPlan plan = plan_runs(matrix, deck_values->lconst);
     RunSetKeeper keeper(warn);
     keeper.begin(run_set_file_names(plan, options.slurm), keeps_record);
-    write_run_set(*deck_values, plan);
+    // The run stores are filled in the deck's own store.
+    const TextField case_title = deck_values->cconst.title;
+    const TextField deck_restart = deck_values->cconst.rstdir;
+    write_run_set(std::move(deck_values), plan);
     if (options.slurm)
         write_slurm_script(plan, {options.slurm_options, options.slurm_base_options, options.slurm_follow_up_options,
                                   options.max_running});
     if (!options.plot_file.empty())
-        write_plan_picture(options.plot_file, plan, picture_labels(options, deck_values->cconst.title.trimmed()));
+        write_plan_picture(options.plot_file, plan, picture_labels(options, case_title.trimmed()));
     if (keeps_record) {
-        const RunSetFacts facts = run_set_facts(options, std::move(deck_lines), plan, deck_values->cconst.rstdir);
+        const RunSetFacts facts = run_set_facts(options, std::move(deck_lines), plan, deck_restart);
         keeper.finish(&facts);
     } else {
         keeper.finish(nullptr);

@@ -2,6 +2,8 @@
 // list and writes every run of the plan.
 #pragma once
 
+#include <memory>
+
 #include "driver/command_line.hpp"
 #include "driver/run_set_facts.hpp"
 #include "input/free_form_reader.hpp"
@@ -13,9 +15,9 @@
 namespace casegen {
 
 // Writes the run set of `plan` over the deck's values: the job list, then
-// per run its case input file, collection file and job line. Throws Failure
-// when a file fails.
-void write_run_set(const Store& deck, const RunPlan& plan);
+// per run its case input file, collection file and job line. The runs'
+// stores are filled in the deck's store. Throws Failure when a file fails.
+void write_run_set(std::unique_ptr<Store> deck, const RunPlan& plan);
 
 // The labels of the plan picture: the case title, the deck and the matrix.
 PictureLabels picture_labels(const Options& options, std::string_view case_title);

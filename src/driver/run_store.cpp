@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "driver/defdat.hpp"
 
@@ -51,31 +52,35 @@ void take_deck_reals(RConst& r, const RConst& d, std::int32_t overwritten) {
 // condition names and values, the dataset and restart directories and the
 // network names. A name field that still holds the deck's name is not
 // copied again.
-void take_deck_values(Store& store, const Store& deck, std::int32_t overwritten, ConditionNameFields& names) {
+void take_deck_values(Store& store, const DeckStoreCopy& deck, std::int32_t overwritten,
+                      ConditionNameFields& names) {
     store.iconst = deck.iconst;
     take_deck_reals(store.rconst, deck.rconst, overwritten);
     store.lconst = deck.lconst;
     store.foilopts = deck.foilopts;
     store.surfopts = deck.surfopts;
     CConst& c = store.cconst;
-    const CConst& d = deck.cconst;
     // Every text field but the names: title and netdir from the deck; datdir,
     // rstdir and the seven network names the run sets (fill_store). A new
     // one must be added to one or the other.
     static_assert(sizeof(CConst) == 11 * sizeof(TextField) + sizeof(ConditionArray<TextField>));
-    c.title = d.title;
-    c.netdir = d.netdir;
+    c.title = deck.title;
+    c.netdir = deck.netdir;
+    auto deck_name = deck.names.begin();
     for (std::int32_t j = overwritten + 1; j <= max_conditions; ++j) {
+        while (deck_name != deck.names.end() && deck_name->first < j) ++deck_name;
         const auto k = static_cast<std::size_t>(j - 1);
         if (names.holds_deck_name[k]) continue;
-        c.cndnam(j) = d.cndnam(j);
-        names.reach[k] = TextField::length;
+        const std::string_view name =
+            deck_name != deck.names.end() && deck_name->first == j ? std::string_view(deck_name->second) : "";
+        put_text(c.cndnam(j).data(), TextField::length, name, static_cast<std::size_t>(names.reach[k]));
+        names.reach[k] = static_cast<std::int32_t>(name.size());
         names.holds_deck_name[k] = true;
     }
 }
 
 // `names` is kept up to date with the names put.
-void fill_store(Store& store, const Store& deck, const PlannedRun& run, const NetworkNames& networks,
+void fill_store(Store& store, const DeckStoreCopy& deck, const PlannedRun& run, const NetworkNames& networks,
                 ConditionNameFields& names) {
     const std::int32_t count = static_cast<std::int32_t>(std::min<std::size_t>(run.conditions.size(), max_conditions));
     take_deck_values(store, deck, count, names);
@@ -99,7 +104,7 @@ void fill_store(Store& store, const Store& deck, const PlannedRun& run, const Ne
         names.holds_deck_name[k] = false;
     }
     c.datdir = run.dataset_directory;
-    c.rstdir = restart_directory(run, deck.cconst.rstdir);
+    c.rstdir = restart_directory(run, deck.rstdir);
     store_network_names(c, networks);
     store.lconst = run.components;
     defdat(store);
@@ -111,16 +116,34 @@ TextField restart_directory(const PlannedRun& run, const TextField& deck_restart
     return run.deck_restart() ? deck_restart : TextField("none");
 }
 
+DeckStoreCopy::DeckStoreCopy(const Store& deck)
+    : iconst(deck.iconst),
+      rconst(deck.rconst),
+      lconst(deck.lconst),
+      foilopts(deck.foilopts),
+      surfopts(deck.surfopts),
+      title(deck.cconst.title),
+      netdir(deck.cconst.netdir),
+      rstdir(deck.cconst.rstdir) {
+    for (std::int32_t j = 1; j <= max_conditions; ++j)
+        if (const std::string_view name = deck.cconst.cndnam(j).trimmed(); !name.empty()) names.emplace_back(j, name);
+}
+
 std::unique_ptr<Store> make_run_store(const Store& deck, const PlannedRun& run, const NetworkNames& networks) {
     auto store = std::make_unique<Store>();
     ConditionNameFields names = unknown_name_fields();
-    fill_store(*store, deck, run, networks, names);
+    fill_store(*store, DeckStoreCopy(deck), run, networks, names);
     return store;
 }
 
-// A new store's names are blank, but nothing is taken for granted.
-RunStoreFiller::RunStoreFiller(const Store& deck)
-    : deck_(deck), store_(std::make_unique<Store>()), names_(unknown_name_fields()) {}
+// The deck's store holds the deck's names, each to its trimmed length.
+RunStoreFiller::RunStoreFiller(std::unique_ptr<Store> deck) : deck_(*deck), store_(std::move(deck)) {
+    for (std::int32_t j = 1; j <= max_conditions; ++j) {
+        const auto k = static_cast<std::size_t>(j - 1);
+        names_.reach[k] = store_->cconst.cndnam(j).trimmed_length();
+        names_.holds_deck_name[k] = true;
+    }
+}
 
 const Store& RunStoreFiller::fill(const PlannedRun& run, const NetworkNames& networks) {
     fill_store(*store_, deck_, run, networks, names_);

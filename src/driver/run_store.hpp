@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "plan/run_plan.hpp"
 #include "store/parameter_store.hpp"
@@ -21,6 +24,21 @@ TextField restart_directory(const PlannedRun& run, const TextField& deck_restart
 // then the per-run defaults applied (defdat).
 std::unique_ptr<Store> make_run_store(const Store& deck, const PlannedRun& run, const NetworkNames& networks);
 
+// What a run takes from the deck's store: all of it, its condition names
+// kept as the texts of the fields that are not blank (a deck names none).
+struct DeckStoreCopy {
+    explicit DeckStoreCopy(const Store& deck);
+
+    IConst iconst;
+    RConst rconst;
+    LConst lconst;
+    FoilOpts foilopts;
+    SurfOpts surfopts;
+    TextField title, netdir, rstdir;
+    // Condition number and trimmed name.
+    std::vector<std::pair<std::int32_t, std::string>> names;
+};
+
 // What a filled store's condition name fields hold: how far each may hold
 // more than blanks, and whether it holds the deck's own name.
 struct ConditionNameFields {
@@ -31,17 +49,19 @@ struct ConditionNameFields {
 // One store filled for run after run of one deck, as the writers use it. It
 // knows how far each condition name field may hold more than blanks, so that
 // a short name after a short name blanks the few columns between them, not
-// 255, and which fields still hold the deck's names. The deck must outlive
-// the filler and stay as it is.
+// 255, and which fields still hold the deck's names. It takes over the
+// deck's store as the store it fills, keeping a copy of the deck's values:
+// a second store of 32 KB took eight fresh pages.
 class RunStoreFiller {
 public:
-    explicit RunStoreFiller(const Store& deck);
+    explicit RunStoreFiller(std::unique_ptr<Store> deck);
 
-    // The store of `run`, the same as make_run_store's; valid until the next fill.
+    // The store of `run`, the same as make_run_store's over the deck given;
+    // valid until the next fill.
     const Store& fill(const PlannedRun& run, const NetworkNames& networks);
 
 private:
-    const Store& deck_;
+    DeckStoreCopy deck_;
     std::unique_ptr<Store> store_;
     ConditionNameFields names_;
 };

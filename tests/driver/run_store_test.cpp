@@ -64,7 +64,7 @@ TEST(RunStore, RefilledStoreEqualsAFreshOneWhateverRunItHeld) {
     const PlannedRun runs[] = {run_of("r00a01", RunKind::base, 100, 3.0f), run_of("r00a02", RunKind::base, 3, 4.0f),
                                run_of("w00a00", RunKind::follow_up, 0, 0.0f),
                                run_of("r10a01", RunKind::base, 57, 5.0f)};
-    RunStoreFiller reused(*deck);
+    RunStoreFiller reused(std::make_unique<Store>(*deck));
     for (const PlannedRun& run : runs) {
         SCOPED_TRACE(run.name);
         expect_same_store(reused.fill(run, networks), *make_run_store(*deck, run, networks));
@@ -76,7 +76,7 @@ TEST(RunStore, RefilledStoreEqualsAFreshOneWhateverRunItHeld) {
                                    run_of("r", RunKind::base, 30, 1.0f), run_of("w00a00", RunKind::follow_up, 0, 0.0f),
                                    run_of(long_name + long_name, RunKind::base, 57, 5.0f),
                                    run_of("r10a01", RunKind::base, 100, 5.0f)};
-    RunStoreFiller filler(*deck);
+    RunStoreFiller filler(std::make_unique<Store>(*deck));
     for (const PlannedRun& run : sequence) {
         SCOPED_TRACE(run.name.size());
         expect_same_store(filler.fill(run, networks), *make_run_store(*deck, run, networks));
