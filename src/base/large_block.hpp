@@ -28,7 +28,7 @@ public:
 private:
     void* data_ = nullptr;
     std::size_t size_ = 0;
-    std::size_t mapped_ = 0;  // 0: from malloc
+    std::size_t mapped_ = 0;  // 0: from calloc
 };
 
 }  // namespace casegen
