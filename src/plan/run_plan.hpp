@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "plan/case_matrix.hpp"
@@ -47,7 +48,7 @@ struct PlannedRun {
     // see no frud and no rudr.
     LConst components{};
     // In the plan's condition memory when the plan made it; a copy takes
-    // the heap.
+    // the heap. A run moved out of its plan must not outlive the plan.
     std::pmr::vector<PlannedCondition> conditions;
     // For a follow-up run, the index of the base run it continues from.
     std::optional<std::size_t> base_run;
@@ -74,6 +75,20 @@ struct RunPlan {
     // Before the runs, so that it outlives their conditions.
     std::shared_ptr<ConditionMemory> condition_memory;
     std::vector<PlannedRun> runs;
+
+    RunPlan() = default;
+    RunPlan(const RunPlan&) = default;  // the copy's conditions take the heap
+    RunPlan(RunPlan&&) noexcept = default;
+    ~RunPlan() = default;
+    // Assigned member by member, the memory would go before the runs that
+    // use it: the old plan goes whole, with the copy or move it is swapped for.
+    RunPlan& operator=(RunPlan other) noexcept {
+        std::swap(components, other.components);
+        std::swap(networks, other.networks);
+        std::swap(condition_memory, other.condition_memory);
+        std::swap(runs, other.runs);
+        return *this;
+    }
 };
 
 // Upright runs first (when the matrix has ku speeds), then the set runs of

@@ -56,5 +56,24 @@ TEST(ConditionMemory, ACopiedRunOutlivesItsPlan) {
     EXPECT_EQ(copy->conditions.back().name, copy->conditions.front().name);
 }
 
+// A plan assigned over another lets the other's runs go before their memory
+// (the sanitizer build sees a condition freed into memory already gone).
+TEST(ConditionMemory, APlanAssignedOverAnotherLeavesNoRunWithoutItsMemory) {
+    const auto matrix = std::make_unique<CaseMatrix>();
+    setmat(*matrix);
+    const LConst components{true, true, true, true, false, true, true};
+    RunPlan plan = plan_runs(*matrix, components);
+    const RunPlan other = plan_runs(*matrix, components);
+    plan = plan_runs(*matrix, components);  // moved over
+    ASSERT_EQ(plan.runs.size(), other.runs.size());
+    plan = other;  // copied over
+    ASSERT_EQ(plan.runs.size(), other.runs.size());
+    for (std::size_t r = 0; r < plan.runs.size(); ++r) {
+        ASSERT_EQ(plan.runs[r].conditions.size(), other.runs[r].conditions.size());
+        for (std::size_t j = 0; j < plan.runs[r].conditions.size(); ++j)
+            EXPECT_EQ(plan.runs[r].conditions[j].name, other.runs[r].conditions[j].name);
+    }
+}
+
 }  // namespace
 }  // namespace casegen
