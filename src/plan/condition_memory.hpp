@@ -1,7 +1,7 @@
 // Where a run plan keeps its runs' conditions: one block for all of them,
 // sized from the case matrix before the plan is made. The largest matrix
 // plans 250,000 conditions (14 MB); held in a vector of their own per run
-// they took some 4,000 fresh pages of the heap, each a page fault, where a
+// they took some 3,400 fresh pages of the heap, each a page fault, where a
 // block of their own can be backed by huge pages (base/large_block.hpp).
 #pragma once
 
