@@ -120,7 +120,7 @@ ConditionJson::ConditionJson()
     }
 }
 
-std::string_view ConditionJson::knots_json(float knots) {
+ConditionJson::KnotsSlot& ConditionJson::knots_slot(float knots) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(knots);
     // Fibonacci hashing: the top bits of the product depend on all of the
     // value's, so 0.1, 0.2 and 0.4 (one mantissa) take different slots.
@@ -130,8 +130,9 @@ std::string_view ConditionJson::knots_json(float knots) {
         json::append_field_number(slot.json, shortest_decimal(knots));
         slot.bits = bits;
         slot.used = true;
+        slot.speed_size = 0;
     }
-    return slot.json;
+    return slot;
 }
 
 ConditionJson::~ConditionJson() = default;
@@ -146,44 +147,62 @@ std::string_view ConditionJson::line(const PlannedCondition& c, bool follow_up, 
 
 bool ConditionJson::usual_line(const PlannedCondition& c, bool follow_up, bool comma) {
     const auto [name, continues] = names_of(c, follow_up);
-    const std::string_view knots = knots_json(c.knots);
+    KnotsSlot& knots = knots_slot(c.knots);
     if (!usual_fields_ || name.size() + continues.size() > Buffer::longest_name ||
-        knots.size() > Buffer::longest_knots || !is_plain(name) || !is_plain(continues))
+        knots.json.size() > Buffer::longest_knots || !is_plain(name) || !is_plain(continues))
         return false;
     Buffer& b = *usual_;
     b.clear();
     b.put(indent);
     b.put("{\"name\": \"");
     b.put(name);
-    b.put("\", \"continues\": ");
     if (follow_up) {
-        b.put('"');
+        b.put("\", \"continues\": \"");
         b.put(continues);
-        b.put('"');
+        b.put("\", \"knots\": ");
     } else {
-        b.put("null");
+        b.put("\", \"continues\": null, \"knots\": ");
     }
-    b.put(", \"knots\": ");
-    b.put(knots);
-    const std::array<float, 5> values = field_values(c);
-    for (std::size_t k = 0; k < values.size(); ++k) {
-        b.put_key(k);
-        LastNumber& last = last_numbers_[k];
-        const std::uint32_t bits = std::bit_cast<std::uint32_t>(values[k]);
-        if (last.size > 0 && last.bits == bits) {
-            b.put16(last.text, last.size);
-            continue;
-        }
+    b.put(knots.json);
+    b.put_key(0);
+    // A speed follows from its knots: the slot of the knots holds the
+    // speed's number too, made again only for a speed of other bits.
+    const std::uint32_t speed_bits = std::bit_cast<std::uint32_t>(c.speed);
+    if (knots.speed_size > 0 && knots.speed_bits == speed_bits) {
+        b.put16(knots.speed_text, knots.speed_size);
+    } else {
         const char* const number = b.end();
-        if (!b.put_fixed(fields_[k], values[k])) return false;
+        if (!b.put_fixed(fields_[0], c.speed)) return false;
         const auto size = static_cast<std::uint32_t>(b.end() - number);
-        if (size <= sizeof last.text) {
-            std::memcpy(last.text, number, sizeof last.text);  // the buffer has room past its contents
-            last.bits = bits;
-            last.size = size;
+        if (size <= 16) {
+            std::memcpy(knots.speed_text, number, 16);  // the buffer has room past its contents
+            knots.speed_bits = speed_bits;
+            knots.speed_size = size;
         }
     }
-    b.put('}');
+    // The heel and the angles, the same over a run's conditions, and the
+    // object's end.
+    const std::array<std::uint32_t, 4> tail_bits{std::bit_cast<std::uint32_t>(c.heel),
+                                                 std::bit_cast<std::uint32_t>(c.yaw),
+                                                 std::bit_cast<std::uint32_t>(c.dkeel),
+                                                 std::bit_cast<std::uint32_t>(c.drudr)};
+    if (tail_.size > 0 && tail_.bits == tail_bits) {
+        b.put(std::string_view(tail_.text, tail_.size));
+    } else {
+        const char* const tail = b.end();
+        const std::array<float, 4> values{c.heel, c.yaw, c.dkeel, c.drudr};
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            b.put_key(k + 1);
+            if (!b.put_fixed(fields_[k + 1], values[k])) return false;
+        }
+        b.put('}');
+        const auto size = static_cast<std::size_t>(b.end() - tail);
+        if (size <= sizeof tail_.text) {
+            std::memcpy(tail_.text, tail, size);
+            tail_.bits = tail_bits;
+            tail_.size = static_cast<std::uint32_t>(size);
+        }
+    }
     if (comma) b.put(',');
     return true;
 }
@@ -199,7 +218,7 @@ void ConditionJson::append_any(std::string& line, const PlannedCondition& c, boo
         line += "null";
     }
     line += ", \"knots\": ";
-    line += knots_json(c.knots);
+    line += knots_slot(c.knots).json;
     const std::array<float, 5> values = field_values(c);
     char field[max_field_width];
     for (std::size_t k = 0; k < values.size(); ++k) {

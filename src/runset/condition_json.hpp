@@ -29,10 +29,21 @@ public:
     std::string_view line(const PlannedCondition& c, bool follow_up, bool comma);
 
 private:
-    // The knots' JSON text, kept for the few values a matrix repeats over
-    // and over (one per speed tag); a slot holds the last value that fell
-    // into it.
-    std::string_view knots_json(float knots);
+    // The knots' JSON text, kept for the few values a matrix repeats over and
+    // over (one per speed tag); a slot holds the last value that fell into
+    // it, and the speed's JSON number made beside it.
+    struct KnotsSlot {
+        std::uint32_t bits = 0;
+        bool used = false;
+        std::string json;
+        // The speed's JSON number, made from the speed of these bits.
+        std::uint32_t speed_bits = 0;
+        std::uint32_t speed_size = 0;  // 0: none yet
+        char speed_text[32] = {};
+    };
+    static constexpr int knots_slot_bits = 10;
+
+    KnotsSlot& knots_slot(float knots);
 
     // The usual condition's line, built in one buffer; false for anything
     // else (a name that JSON escapes, a field of asterisks, a template other
@@ -40,21 +51,15 @@ private:
     bool usual_line(const PlannedCondition& c, bool follow_up, bool comma);
     void append_any(std::string& line, const PlannedCondition& c, bool follow_up);
 
-    struct KnotsSlot {
-        std::uint32_t bits = 0;
-        bool used = false;
-        std::string json;
-    };
-    static constexpr int knots_slot_bits = 10;
-
-    // The JSON number each field had in the condition before: a run's
-    // conditions share their heel and angles.
-    struct LastNumber {
-        std::uint32_t bits = 0;
+    // The end of the line from the heel's key on, the same for all of a
+    // run's conditions: kept whole with the bits of the four values it was
+    // made from.
+    struct Tail {
+        std::array<std::uint32_t, 4> bits{};
         std::uint32_t size = 0;  // 0: none yet
-        char text[16] = {};
+        char text[160] = {};
     };
-    std::array<LastNumber, 5> last_numbers_{};
+    Tail tail_;
 
     std::array<NumberField, 5> fields_;  // speed, heel, yaw, dkeel, drudr
     bool usual_fields_ = false;          // each an F field of 16 columns or fewer, with decimals

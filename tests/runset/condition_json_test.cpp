@@ -69,20 +69,34 @@ TEST(ConditionJson, WritesTheFieldsAsTheCaseInputFileHoldsThem) {
     }
 }
 
-// Each field keeps the number it wrote last: whatever came before, a
-// condition comes out as a fresh writer makes it.
-TEST(ConditionJson, RepeatedFieldsComeOutAsWhenFirstMade) {
+// The writer keeps the speed's number beside its knots and the end of the
+// line (heel and angles) whole: whatever came before, a condition comes out
+// as a fresh writer makes it.
+TEST(ConditionJson, KeptNumbersComeOutAsWhenFirstMade) {
     // A run's conditions: one speed after another, the same heel and angles.
     std::vector<PlannedCondition> run;
     for (int j = 0; j < 6; ++j)
         run.push_back({"r10a01v0" + std::to_string(j), 0.5f * static_cast<float>(j % 3),
                        0.25f * static_cast<float>(j % 3), 10.0f, -1.0f, 0.0f, 3.0f});
+    // Knots seen before with another speed; one angle changed; then the
+    // heel's field of asterisks after a kept end, and the end again.
+    run.push_back({"r10a01v09", 0.5f, 0.3f, 10.0f, -1.0f, 0.0f, 3.0f});
+    run.push_back({"r10a01v10", 0.5f, 0.25f, 10.0f, -1.0f, 0.0f, 3.5f});
+    run.push_back({"r10a01v11", 0.5f, 0.25f, 123456.0f, -1.0f, 0.0f, 3.5f});
+    run.push_back({"r10a01v12", 0.5f, 0.25f, 10.0f, -1.0f, 0.0f, 3.5f});
+    // The speed's field of asterisks, then the same knots with a speed that fits.
+    run.push_back({"r10a01v13", 1.0f, 123456.0f, 10.0f, -1.0f, 0.0f, 3.5f});
+    run.push_back({"r10a01v14", 1.0f, 0.5f, 10.0f, -1.0f, 0.0f, 3.5f});
     for (const Row& row : rows) run.push_back(row.condition);
     for (const Row& row : rows) run.push_back(row.condition);
     ConditionJson kept;
+    int k = 0;
     for (const PlannedCondition& c : run) {
-        const std::string line(kept.line(c, false, true));
-        EXPECT_EQ(line, ConditionJson().line(c, false, true)) << c.name;
+        for (const bool follow_up : {false, true}) {
+            const bool comma = ++k % 3 != 0;
+            const std::string line(kept.line(c, follow_up, comma));
+            EXPECT_EQ(line, ConditionJson().line(c, follow_up, comma)) << c.name;
+        }
     }
 }
 
