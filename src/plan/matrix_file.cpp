@@ -135,7 +135,16 @@ private:
     // it in line_ without its line end; false at the end of the file.
     // Comments and blank lines of any length pass without being held.
     bool next_content_line() {
-        while (at_first_line_ || in_.next_line()) {
+        while (true) {
+            // The usual line, its newline read already: moved to and held in one step.
+            if (!at_first_line_) {
+                if (const std::optional<std::string_view> line = in_.next_line_in_buffer()) {
+                    in_.advance(line->size());
+                    if (hold_content(*line)) return true;
+                    continue;
+                }
+                if (!in_.next_line()) break;
+            }
             at_first_line_ = false;
             if (in_.line_number() == 1 && starts_with(utf8_byte_order_mark)) in_.advance(utf8_byte_order_mark.size());
             if (const std::optional<std::string_view> rest = in_.rest_in_buffer()) {
