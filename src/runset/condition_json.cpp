@@ -75,6 +75,12 @@ public:
         p_ += size;
     }
     void put_key(std::size_t k) { put16(padded_keys[k].text, padded_keys[k].size); }
+    // All of a block copied in one fixed-size copy, `size` of it kept.
+    template <std::size_t N>
+    void put_block(const char (&text)[N], std::size_t size) {
+        std::memcpy(p_, text, N);
+        p_ += size;
+    }
 
     // An F field with decimals as a JSON number: its blanks dropped and the
     // 0 of ".5" or "-.5" put back; false for a field of asterisks.
@@ -97,9 +103,15 @@ public:
     // bytes, knots of up to 40, five fields of up to 16, the keys and a comma.
     static constexpr std::size_t longest_name = 128;
     static constexpr std::size_t longest_knots = 40;
+    // The most that comes before the tail: the indent and the name's key
+    // (16), the names, the continued name's quotes and the knots' key (29),
+    // the knots, the speed's key (11) and its number (17).
+    static constexpr std::size_t before_tail = 16 + longest_name + 29 + longest_knots + 11 + 17;
 
 private:
+    // A kept tail goes in as a whole block.
     char data_[512 + 16];
+    static_assert(before_tail + sizeof(Tail::text) <= sizeof data_);
     char* p_ = data_;
 };
 
@@ -186,8 +198,9 @@ bool ConditionJson::usual_line(const PlannedCondition& c, bool follow_up, bool c
                                                  std::bit_cast<std::uint32_t>(c.yaw),
                                                  std::bit_cast<std::uint32_t>(c.dkeel),
                                                  std::bit_cast<std::uint32_t>(c.drudr)};
-    if (tail_.size > 0 && tail_.bits == tail_bits) {
-        b.put(std::string_view(tail_.text, tail_.size));
+    if (tail_.size > 0 && tail_.bits[0] == tail_bits[0] && tail_.bits[1] == tail_bits[1] &&
+        tail_.bits[2] == tail_bits[2] && tail_.bits[3] == tail_bits[3]) {
+        b.put_block(tail_.text, tail_.size);
     } else {
         const char* const tail = b.end();
         const std::array<float, 4> values{c.heel, c.yaw, c.dkeel, c.drudr};
