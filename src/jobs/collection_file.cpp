@@ -1,6 +1,7 @@
 #include "jobs/collection_file.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -14,10 +15,10 @@ namespace {
 // Length of a condition name's first word. Position 1 is never examined, so
 // a leading blank stays and does not cut the name.
 std::string_view first_word(std::string_view name) {
-    for (std::size_t p = 1; p < name.size(); ++p) {
-        if (name[p] == ' ') return name.substr(0, p);
-    }
-    return name;
+    if (name.size() < 2) return name;
+    const void* blank = std::memchr(name.data() + 1, ' ', name.size() - 1);
+    if (blank == nullptr) return name;
+    return name.substr(0, static_cast<std::size_t>(static_cast<const char*>(blank) - name.data()));
 }
 
 }  // namespace
