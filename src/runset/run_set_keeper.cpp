@@ -120,17 +120,20 @@ RunSetKeeper::RunSetKeeper(Warn warn) : warn_(std::move(warn)) {
 }
 
 void RunSetKeeper::begin(std::vector<std::string> names, bool keeps_record) {
-    // Each name once, in writing order; writing_ holds views of names_,
-    // which are stable once it is reserved.
-    names_.clear();
-    names_.reserve(names.size());
+    // Each name once, in writing order, kept in the memory of the names
+    // given; writing_ holds views of the names kept, which stay where they
+    // are once kept.
+    names_ = std::move(names);
     writing_.clear();
-    writing_.reserve(names.size());
-    for (std::string& name : names) {
-        if (writing_.contains(name)) continue;
-        names_.push_back(std::move(name));
-        writing_.insert(names_.back());
+    writing_.reserve(names_.size());
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < names_.size(); ++k) {
+        if (writing_.contains(names_[k])) continue;
+        if (kept != k) names_[kept] = std::move(names_[k]);
+        writing_.insert(names_[kept]);
+        ++kept;
     }
+    names_.resize(kept);
     keeps_record_ = keeps_record;
     if (keeps_record_) {
         start_noting_closed_files(names_.size());
@@ -139,11 +142,11 @@ void RunSetKeeper::begin(std::vector<std::string> names, bool keeps_record) {
     }
     if (!keeps_record_ && !record_read_) return;
 
-    std::vector<ListedFile> intent;
-    intent.reserve(earlier_.size() + names_.size());
-    for (const auto& [name, state] : earlier_) intent.push_back({name, false, state});
-    for (const std::string& name : names_) intent.push_back({name, true, regular_file_state(name)});
-    write_record_file([&](const RecordLines& out) { write_intent_record(out, intent); });
+    listed_.clear();
+    listed_.reserve(earlier_.size() + names_.size());
+    for (const auto& [name, state] : earlier_) listed_.push_back({name, false, state});
+    for (const std::string& name : names_) listed_.push_back({name, true, regular_file_state(name)});
+    write_record_file([&](const RecordLines& out) { write_intent_record(out, listed_); });
 }
 
 void RunSetKeeper::retire() {
@@ -172,18 +175,18 @@ void RunSetKeeper::finish(const RunSetFacts* facts) {
     std::unordered_map<std::string_view, const std::optional<FileState>*> closed;
     closed.reserve(closed_files().size());
     for (const ClosedFile& f : closed_files()) closed[f.name] = &f.state;
-    std::vector<ListedFile> files;
-    files.reserve(names_.size());
+    listed_.clear();
+    listed_.reserve(names_.size());
     for (const std::string& name : names_) {
         const auto noted = closed.find(name);
         if (noted != closed.end() && noted->second->has_value()) {
-            files.push_back({name, false, *noted->second});
+            listed_.push_back({name, false, *noted->second});
         } else if (std::optional<FileState> state = regular_file_state(name)) {
-            files.push_back({name, false, state});
+            listed_.push_back({name, false, state});
         }
     }
     stop_noting_closed_files();
-    write_record_file([&](const RecordLines& out) { write_run_set_record(out, files, *facts); });
+    write_record_file([&](const RecordLines& out) { write_run_set_record(out, listed_, *facts); });
 }
 
 }  // namespace casegen

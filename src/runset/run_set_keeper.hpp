@@ -62,6 +62,9 @@ private:
     std::vector<std::pair<std::string, FileState>> earlier_;
     std::vector<std::string> names_;                // this call's, each once
     std::unordered_set<std::string_view> writing_;  // the same
+    // The record's file list: made for the intent, then made again, in the
+    // same memory, for the record.
+    std::vector<ListedFile> listed_;
     bool keeps_record_ = false;
 };
 

@@ -62,5 +62,29 @@ TEST(RunSetKeeper, AFileChangedAfterCasegenClosedItIsNeverRetired) {
     EXPECT_EQ(warnings, std::vector<std::string>{"r00a00.dat changed since casegen wrote it; kept"});
 }
 
+// A name given twice is one file: the intent and the record list it once,
+// where it first came, and the names after it keep their order.
+TEST(RunSetKeeper, EachNameIsListedOnceInWritingOrder) {
+    ScratchDir dir;
+    InDirectory here(dir.path());
+    const RunPlan plan;
+    RunSetFacts facts;
+    facts.plan = &plan;
+    auto names_of = [](const RecordFileList& record) {
+        std::vector<std::string> names;
+        for (const ListedFile& f : record.files) names.push_back(f.name + (f.pending ? " (pending)" : ""));
+        return names;
+    };
+    RunSetKeeper keeper([](const std::string& text) { ADD_FAILURE() << text; });
+    keeper.begin({"r00a00.dat", "r00a00.clt", "r00a00.dat", "sample.qjob", "r00a00.clt", "r10a00.dat"}, true);
+    EXPECT_EQ(names_of(read_record_file_list()),
+              (std::vector<std::string>{"r00a00.dat (pending)", "r00a00.clt (pending)", "sample.qjob (pending)",
+                                        "r10a00.dat (pending)"}));
+    for (const char* name : {"r10a00.dat", "sample.qjob", "r00a00.clt", "r00a00.dat"}) write_run_set_file(name, "x");
+    keeper.finish(&facts);
+    EXPECT_EQ(names_of(read_record_file_list()),
+              (std::vector<std::string>{"r00a00.dat", "r00a00.clt", "sample.qjob", "r10a00.dat"}));
+}
+
 }  // namespace
 }  // namespace casegen::testing
