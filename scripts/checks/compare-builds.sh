@@ -222,8 +222,17 @@ if ((last_status != 0)); then
     echo "compare-builds: examples/study-c.csv: exit status $last_status, not 0"
     differing=$((differing + 1))
 fi
-# The run set record of the example decks and of the odd text decks.
-for deck in "$a" "$b" "$decks"/text-*; do
+# The run set record of the example decks and of the odd text decks. Each
+# run reads its deck from its own directory, so the paths are absolute; an
+# example deck that cannot be read would fail alike on both builds.
+for deck in "$PWD/$a" "$PWD/$b"; do
+    compare "record $(basename "$deck")" "$deck" --record
+    if ((last_status != 0)); then
+        echo "compare-builds: record $(basename "$deck"): exit status $last_status, not 0"
+        differing=$((differing + 1))
+    fi
+done
+for deck in "$decks"/text-*; do
     compare "record $(basename "$deck")" "$deck" --record
 done
 compare "record examples/study-c.csv" "$PWD/$b" --record --slurm --slurm-option=--time=1:00:00 \
