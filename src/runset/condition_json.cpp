@@ -186,8 +186,9 @@ bool ConditionJson::usual_line(const PlannedCondition& c, bool follow_up, bool c
         const char* const number = b.end();
         if (!b.put_fixed(fields_[0], c.speed)) return false;
         const auto size = static_cast<std::uint32_t>(b.end() - number);
-        if (size <= 16) {
-            std::memcpy(knots.speed_text, number, 16);  // the buffer has room past its contents
+        if (size <= sizeof knots.speed_text) {
+            // The buffer has room past its contents.
+            std::memcpy(knots.speed_text, number, sizeof knots.speed_text);
             knots.speed_bits = speed_bits;
             knots.speed_size = size;
         }

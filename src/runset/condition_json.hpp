@@ -39,7 +39,7 @@ private:
         // The speed's JSON number, made from the speed of these bits.
         std::uint32_t speed_bits = 0;
         std::uint32_t speed_size = 0;  // 0: none yet
-        char speed_text[32] = {};
+        char speed_text[16] = {};
     };
     static constexpr int knots_slot_bits = 10;
 
