@@ -21,12 +21,18 @@ void write_run_set_file(const std::string& name, std::string_view line) {
     file.close();
 }
 
-TEST(RunSetKeeper, AFileChangedAfterCasegenClosedItIsNeverRetired) {
+// A call's directory, made current, and the facts of an empty plan.
+class RunSetKeeperTest : public ::testing::Test {
+protected:
+    RunSetKeeperTest() { facts.plan = &plan; }
+
     ScratchDir dir;
-    InDirectory here(dir.path());
+    InDirectory here{dir.path()};
     const RunPlan plan;
     RunSetFacts facts;
-    facts.plan = &plan;
+};
+
+TEST_F(RunSetKeeperTest, AFileChangedAfterCasegenClosedItIsNeverRetired) {
     std::vector<std::string> warnings;
     auto warn = [&warnings](const std::string& text) { warnings.push_back(text); };
 
@@ -64,12 +70,7 @@ TEST(RunSetKeeper, AFileChangedAfterCasegenClosedItIsNeverRetired) {
 
 // A name given twice is one file: the intent and the record list it once,
 // where it first came, and the names after it keep their order.
-TEST(RunSetKeeper, EachNameIsListedOnceInWritingOrder) {
-    ScratchDir dir;
-    InDirectory here(dir.path());
-    const RunPlan plan;
-    RunSetFacts facts;
-    facts.plan = &plan;
+TEST_F(RunSetKeeperTest, EachNameIsListedOnceInWritingOrder) {
     auto names_of = [](const RecordFileList& record) {
         std::vector<std::string> names;
         for (const ListedFile& f : record.files) names.push_back(f.name + (f.pending ? " (pending)" : ""));
