@@ -5,7 +5,10 @@
 # the disk; then counts casegen's instructions per output byte under
 # callgrind; then runs the record engine benchmark. Two run sets: the 12-run
 # default (examples/study-a.deck, no options) and the largest matrix
-# (bench/largest-matrix.sh, with its run set record run-set.json).
+# (bench/largest-matrix.sh, with its run set record run-set.json). For the
+# default it also times the baseline that makes casegen's further system
+# calls (--with-casegen-calls) against the plain one: what those calls cost
+# before casegen computes anything.
 #
 # Run by hand, not in CI. Settings, from the environment:
 #   BENCH_TMPFS=/dev/shm  BENCH_DISK=/var/tmp   scratch directories
@@ -50,6 +53,9 @@ for where in "$tmpfs" "$disk"; do
     "$build/bench/paired_bench" "$where" "$largest_pairs" "${largest[@]}" -- "$build/bench/write_largest_run_set"
     echo "== 12-run default, $where ($(fs_type "$where"))"
     "$build/bench/paired_bench" "$where" "$default_pairs" "${default[@]}" -- "$build/bench/write_default_run_set"
+    echo "== 12-run default, $where: the baseline with casegen's system calls against the plain one"
+    "$build/bench/paired_bench" "$where" "$default_pairs" \
+        "$build/bench/write_default_run_set" --with-casegen-calls "$deck" -- "$build/bench/write_default_run_set"
 done
 echo "== instructions (callgrind), largest matrix"
 count "${largest[@]}"
