@@ -9,8 +9,8 @@
 //
 // With --with-casegen-calls DECK it also makes the further system calls that
 // casegen makes for a run set without a record, in casegen's order, and
-// writes the same bytes: it reads DECK, ignores SIGPIPE and SIGXFSZ, looks at
-// the lock's state and at the user it runs as, looks for run-set.json,
+// writes the same bytes: it reads DECK to its end, ignores SIGPIPE and SIGXFSZ,
+// looks at the lock's state and at the user it runs as, looks for run-set.json,
 // creates sample.qjob first with its two header lines and renames it at once,
 // then appends each run's line after the run's two files, each append after
 // an lstat of the list's name, as casegen keeps the list whole after a
