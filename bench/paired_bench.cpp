@@ -6,8 +6,8 @@
 // is the median over the pairs of casegen's CPU time over the baseline's.
 //
 // One untimed pair comes first: it warms the page cache and checks that the
-// baseline writes what casegen writes (the same names and sizes, the same
-// bytes except in run-set.json, whose file times differ from call to call).
+// baseline writes what casegen writes: the same names, sizes and permissions
+// (the floor's bytes are not casegen's).
 //
 // Usage: paired_bench SCRATCH PAIRS CASEGEN [ARG]... -- BASELINE [ARG]...
 // Both programs get /dev/null as standard input.
@@ -23,8 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -83,11 +81,6 @@ Usage run_fresh(const std::vector<std::string>& argv, const fs::path& dir) {
     return u;
 }
 
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 struct Listing {
     std::map<std::string, std::uintmax_t> sizes;
     std::uintmax_t bytes = 0;
@@ -104,17 +97,15 @@ Listing list(const fs::path& dir) {
     return listing;
 }
 
-// The baseline's files against casegen's: every name and size, and every
-// byte outside run-set.json, whose file times are those of the call.
+// The baseline's files against casegen's: every name, size and permission.
+// The bytes may differ: the floor writes its sizes from one buffer.
 void check_same(const fs::path& casegen_dir, const fs::path& baseline_dir) {
     const Listing ours = list(casegen_dir);
     const Listing theirs = list(baseline_dir);
     if (ours.sizes != theirs.sizes)
         fail("the baseline's files differ from casegen's in names or sizes (rebuild the bench preset; "
-             "casegen must be called with the arguments its run set was embedded from)");
+             "casegen must be called with the arguments its run set was listed from)");
     for (const auto& [name, size] : ours.sizes) {
-        if (name == "run-set.json") continue;
-        if (contents(casegen_dir / name) != contents(baseline_dir / name)) fail(name + ": the baseline's bytes differ");
         const auto perms = [](const fs::path& p) { return fs::status(p).permissions(); };
         if (perms(casegen_dir / name) != perms(baseline_dir / name)) fail(name + ": the baseline's permissions differ");
     }

@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
-# Measures casegen against the baseline that writes the same run set's bytes
-# with casegen's own file sequence (bench/write_run_set.cpp), both timed as
-# whole processes in fresh directories, in alternating pairs, on tmpfs and on
-# the disk; then counts casegen's instructions per output byte under
-# callgrind; then runs the record engine benchmark. Two run sets: the 12-run
-# default (examples/study-a.deck, no options) and the largest matrix
-# (bench/largest-matrix.sh, with its run set record run-set.json). For the
-# default it also times the baseline that makes casegen's further system
-# calls (--with-casegen-calls) against the plain one: what those calls cost
-# before casegen computes anything.
+# Measures casegen against the floor that writes the same run set's names
+# and sizes with casegen's own file sequence from one buffer
+# (bench/write_floor.cpp), both timed as whole processes in fresh
+# directories, in alternating pairs, on tmpfs and on the disk; then counts
+# casegen's instructions per output byte under callgrind; then runs the
+# record engine benchmark. Two run sets: the 12-run default
+# (examples/study-a.deck, no options) and the largest matrix
+# (bench/largest-matrix.sh, with its run set record run-set.json).
 #
 # Run by hand, not in CI. Settings, from the environment:
 #   BENCH_TMPFS=/dev/shm  BENCH_DISK=/var/tmp   scratch directories
@@ -50,19 +48,16 @@ fs_type() { df --output=fstype "$1" | tail -n 1; }
 echo "== load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for where in "$tmpfs" "$disk"; do
     echo "== largest matrix, $where ($(fs_type "$where"))"
-    "$build/bench/paired_bench" "$where" "$largest_pairs" "${largest[@]}" -- "$build/bench/write_largest_run_set"
+    "$build/bench/paired_bench" "$where" "$largest_pairs" "${largest[@]}" -- "$build/bench/floor_largest_run_set"
     echo "== 12-run default, $where ($(fs_type "$where"))"
-    "$build/bench/paired_bench" "$where" "$default_pairs" "${default[@]}" -- "$build/bench/write_default_run_set"
-    echo "== 12-run default, $where: the baseline with casegen's system calls against the plain one"
-    "$build/bench/paired_bench" "$where" "$default_pairs" \
-        "$build/bench/write_default_run_set" --with-casegen-calls "$deck" -- "$build/bench/write_default_run_set"
+    "$build/bench/paired_bench" "$where" "$default_pairs" "${default[@]}" -- "$build/bench/floor_default_run_set"
 done
 echo "== instructions (callgrind), largest matrix"
 count "${largest[@]}"
-count "$build/bench/write_largest_run_set"
+count "$build/bench/floor_largest_run_set"
 echo "== instructions (callgrind), 12-run default"
 count "${default[@]}"
-count "$build/bench/write_default_run_set"
+count "$build/bench/floor_default_run_set"
 echo "== load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "== record engine"
 "$build/bench/record_engine_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
