@@ -8,8 +8,8 @@
 # component; each package takes the ones it needs.
 #
 #   program    bin/casegen and the bash completion
-#   manual     the manual page as written (cmake --install)
-#   packaged   the manual page compressed, as packages ship it
+#   manual     the manual pages as written (cmake --install)
+#   packaged   the manual pages compressed, as packages ship them
 #   documents  README.md and the examples, in share/doc/casegen
 #   licence    LICENSE (the tarball and the RPM; Debian has its own form)
 #   debian     Debian's copyright file, changelog and lintian overrides
@@ -23,23 +23,34 @@ set(package_files ${CMAKE_CURRENT_BINARY_DIR}/package-files)
 install(TARGETS casegen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/bash-completion/casegen
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT program)
-install(FILES ${PROJECT_SOURCE_DIR}/casegen.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${doc_dir} COMPONENT documents)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${doc_dir}/examples COMPONENT documents)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${doc_dir} COMPONENT licence EXCLUDE_FROM_ALL)
 
-# Compressed as Debian wants it: gzip -9, without the name and time stamp.
+# The manual pages, each in the directory of its section (man1, man5, man7),
+# as written and compressed as Debian wants it: gzip -9, without the name and
+# time stamp. The changelog is compressed the same way.
+set(man_pages casegen.1 casegen-deck.5 casegen-matrix.5 casegen-run-set.5 casegen-cluster.7)
+set(compressed_pages "")
+foreach(page IN LISTS man_pages)
+    string(REGEX REPLACE "^.*[.]" "${CMAKE_INSTALL_MANDIR}/man" page_dir ${page})
+    add_custom_command(
+        OUTPUT ${package_files}/${page}.gz
+        COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/man/${page} > ${package_files}/${page}.gz
+        DEPENDS ${PROJECT_SOURCE_DIR}/man/${page}
+        COMMENT "Compressing the manual page ${page} for the packages")
+    list(APPEND compressed_pages ${package_files}/${page}.gz)
+    install(FILES ${PROJECT_SOURCE_DIR}/man/${page} DESTINATION ${page_dir} COMPONENT manual)
+    install(FILES ${package_files}/${page}.gz DESTINATION ${page_dir} COMPONENT packaged EXCLUDE_FROM_ALL)
+endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${package_files}/changelog.Debian @ONLY)
 add_custom_command(
-    OUTPUT ${package_files}/casegen.1.gz ${package_files}/changelog.Debian.gz
-    COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/casegen.1 > ${package_files}/casegen.1.gz
+    OUTPUT ${package_files}/changelog.Debian.gz
     COMMAND gzip -9nc ${package_files}/changelog.Debian > ${package_files}/changelog.Debian.gz
-    DEPENDS ${PROJECT_SOURCE_DIR}/casegen.1 ${package_files}/changelog.Debian
-    COMMENT "Compressing the manual page and the changelog for the packages")
+    DEPENDS ${package_files}/changelog.Debian
+    COMMENT "Compressing the changelog for the packages")
 add_custom_target(casegen_package_files ALL
-    DEPENDS ${package_files}/casegen.1.gz ${package_files}/changelog.Debian.gz)
-install(FILES ${package_files}/casegen.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-    COMPONENT packaged EXCLUDE_FROM_ALL)
+    DEPENDS ${compressed_pages} ${package_files}/changelog.Debian.gz)
 install(FILES ${package_files}/changelog.Debian.gz ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
     DESTINATION ${doc_dir} COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
@@ -100,7 +111,8 @@ set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_PACKAGE_AUTOREQPROV OFF)  # static: it needs no library
 # The package owns its own directories only, not those of the file system.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-    /usr/share/man /usr/share/man/man1 /usr/share/bash-completion /usr/share/bash-completion/completions)
+    /usr/share/man /usr/share/man/man1 /usr/share/man/man5 /usr/share/man/man7
+    /usr/share/bash-completion /usr/share/bash-completion/completions)
 # No /usr/lib/.build-id links: those belong with debug packages.
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none")
 

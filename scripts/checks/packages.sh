@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The release packages, made by the README's one command and looked into:
 # - the .deb, unpacked with dpkg-deb -x, holds the program, the compressed
-#   manual page and the bash completion at their places, and its program
+#   manual pages and the bash completion at their places, and its program
 #   writes the study A run set from the example the package carries;
 #   lintian finds no error in it, and the one override (the program is
 #   static on purpose) is used;
-# - rpm -qlp lists the program, the manual page and the completion at the
+# - rpm -qlp lists the program, the manual pages and the completion at the
 #   same paths;
 # - the tarball's program is static 64-bit and writes the study A run set.
 # Builds in build/release, so a build that is already there is reused.
@@ -37,9 +37,13 @@ if ((${#debs[@]} != 1 || ${#rpms[@]} != 1 || ${#tarballs[@]} != 1)); then
     exit 1
 fi
 
-# The places every package puts the three files at, under its prefix.
+# The places every package puts the program, the manual pages of man/ (each in
+# the directory of its section) and the completion at, under its prefix.
 program=bin/casegen
-manual=share/man/man1/casegen.1.gz
+manuals=()
+for page in man/*.[1-9]; do
+    manuals+=("share/man/man${page##*.}/${page##*/}.gz")
+done
 completion=share/bash-completion/completions/casegen
 examples=share/doc/casegen/examples
 
@@ -60,11 +64,14 @@ writes_study_a() {
 # Debian package.
 deb=${debs[0]}
 dpkg-deb -x "$deb" "$work/deb"
-for f in $program $manual $completion; do
+for f in $program "${manuals[@]}" $completion; do
     [[ -f $work/deb/usr/$f ]] || fail "the .deb has no /usr/$f"
 done
 [[ -x $work/deb/usr/$program ]] || fail "the .deb's program is not executable"
-zcat "$work/deb/usr/$manual" | cmp -s - casegen.1 || fail "the .deb's manual page is not casegen.1"
+for page in man/*.[1-9]; do
+    zcat "$work/deb/usr/share/man/man${page##*.}/${page##*/}.gz" | cmp -s - "$page" ||
+        fail "the .deb's manual page ${page##*/} is not $page"
+done
 cmp -s "$work/deb/usr/$completion" packaging/bash-completion/casegen ||
     fail "the .deb's completion is not packaging/bash-completion/casegen"
 writes_study_a "$work/deb/usr" deb
@@ -80,14 +87,14 @@ fi
 
 # RPM: the same paths under /usr.
 rpm -qlp "${rpms[0]}" >"$work/rpm.list" 2>"$work/rpm.err" || { cat "$work/rpm.err"; fail "rpm -qlp failed"; }
-for f in $program $manual $completion; do
+for f in $program "${manuals[@]}" $completion; do
     grep -qx "/usr/$f" "$work/rpm.list" || fail "the .rpm lists no /usr/$f"
 done
 
 # Tarball: one top directory, the static 64-bit program and its documents.
 tar -xzf "${tarballs[0]}" -C "$work"
 top=$work/$(basename "${tarballs[0]}" .tar.gz)
-for f in $program $manual $completion share/doc/casegen/README.md share/doc/casegen/LICENSE \
+for f in $program "${manuals[@]}" $completion share/doc/casegen/README.md share/doc/casegen/LICENSE \
     $examples/study-a.deck $examples/study-b.deck $examples/study-c.csv; do
     [[ -f $top/$f ]] || fail "the tarball has no $(basename "$top")/$f"
 done
@@ -97,6 +104,6 @@ writes_study_a "$top" tarball
 
 if ((status == 0)); then
     echo "packages: $(basename "$deb"), $(basename "${rpms[0]}") and $(basename "${tarballs[0]}") hold" \
-        "the program, manual page and completion; no lintian error"
+        "the program, manual pages and completion; no lintian error"
 fi
 exit $status

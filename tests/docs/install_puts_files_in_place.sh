@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs the build into a fresh scratch prefix and checks that the program,
-# the manual page and the bash completion land where the README says.
-# usage: install_puts_files_in_place.sh CMAKE BUILD_DIR PREFIX PAGE
-cmake=$1 build=$2 prefix=$3 page=$4
+# every manual page of the source tree (in the directory of its section) and
+# the bash completion land where the README says.
+# usage: install_puts_files_in_place.sh CMAKE BUILD_DIR PREFIX MAN_DIR
+cmake=$1 build=$2 prefix=$3 man_dir=$4
 rm -rf "$prefix" || exit 1
 "$cmake" --install "$build" --prefix "$prefix" || exit 1
 status=0
@@ -10,8 +11,19 @@ if [ ! -x "$prefix/bin/casegen" ]; then
     echo "missing: $prefix/bin/casegen"
     status=1
 fi
-if ! cmp "$prefix/share/man/man1/casegen.1" "$page"; then
-    echo "missing or different: $prefix/share/man/man1/casegen.1"
+pages=0
+for page in "$man_dir"/*.[1-9]; do
+    [ -f "$page" ] || continue
+    pages=$((pages + 1))
+    name=${page##*/}
+    installed=$prefix/share/man/man${name##*.}/$name
+    if ! cmp "$installed" "$page"; then
+        echo "missing or different: $installed"
+        status=1
+    fi
+done
+if [ $pages = 0 ]; then
+    echo "no manual page in $man_dir"
     status=1
 fi
 if [ ! -f "$prefix/share/bash-completion/completions/casegen" ]; then
