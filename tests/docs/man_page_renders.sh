@@ -1,7 +1,9 @@
 #!/bin/sh
 # Formats every manual page of the directory with every groff warning
 # enabled, for the two terminal devices man uses; any message at all fails
-# the check.
+# the check. groff does not warn of an example or an indent left open
+# (.EX without .EE, .RS without .RE), which swallows the text after it, so
+# their counts must match.
 # usage: man_page_renders.sh MAN_DIR
 dir=$1
 status=0
@@ -16,6 +18,15 @@ for page in "$dir"/*.[1-9]; do
         fi
         if [ -n "$messages" ]; then
             printf '%s\n' "$messages"
+            status=1
+        fi
+    done
+    for pair in "EX EE" "RS RE"; do
+        set -- $pair
+        opened=$(grep -c "^\.$1\b" "$page")
+        closed=$(grep -c "^\.$2\b" "$page")
+        if [ "$opened" != "$closed" ]; then
+            echo "$page: $opened .$1 but $closed .$2"
             status=1
         fi
     done
