@@ -1,7 +1,8 @@
 // Fuzz target for the two paths of an F field: edit_fixed (the integer path
 // where it can decide, the exact digits elsewhere) and edit_fixed_exact (the
 // exact digits always) must write the same characters for every float,
-// width and decimals. The input gives a width (1 to 255), the decimals (0 to
+// width and decimals; and so must the shortest decimal text of the float by
+// the same integer path and by the exact digits. The input gives a width (1 to 255), the decimals (0 to
 // the width) and a float, either as raw bits or as the float nearest a tie
 // (n + 1/2) x 10^-t; each case is checked together with the floats up to 3
 // units in the last place on either side, where ties are decided.
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "plan/decimal_number.hpp"
 #include "record/edit_output.hpp"
 
 namespace {
@@ -38,6 +40,12 @@ void compare(std::int32_t width, std::int32_t decimals, std::uint32_t bits) {
         std::fprintf(stderr, "fixed_fuzzer: paths differ: f%d.%d of %.9g (bits 0x%08x)\n  edit_fixed:       [%.*s]\n  edit_fixed_exact: [%.*s]\n",
                      static_cast<int>(width), static_cast<int>(decimals), static_cast<double>(value),
                      static_cast<unsigned>(bits), static_cast<int>(width), fast, static_cast<int>(width), exact);
+        std::abort();
+    }
+    if (casegen::shortest_decimal(value) != casegen::shortest_decimal_exact(value)) {
+        std::fprintf(stderr, "fixed_fuzzer: shortest texts differ for bits 0x%08x: %s and %s\n",
+                     static_cast<unsigned>(bits), casegen::shortest_decimal(value).c_str(),
+                     casegen::shortest_decimal_exact(value).c_str());
         std::abort();
     }
 }

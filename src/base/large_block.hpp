@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 namespace casegen {
 
@@ -29,6 +30,32 @@ private:
     void* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t mapped_ = 0;  // 0: from calloc
+};
+
+// The memory of a large array that a vector holds: from
+// huge_pages_threshold on a block of its own asked for huge pages, below
+// that the heap's. Throws std::bad_alloc when there is no room.
+void* allocate_large(std::size_t bytes);
+void deallocate_large(void* p, std::size_t bytes);
+
+// An allocator for a vector that grows large and is filled densely, with
+// allocate_large. Stateless: vectors with it copy, move and swap as any
+// other.
+template <typename T>
+struct LargeAllocator {
+    using value_type = T;
+
+    LargeAllocator() = default;
+    template <typename U>
+    LargeAllocator(const LargeAllocator<U>&) {}  // NOLINT: the standard allocator's shape
+
+    T* allocate(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T*>(allocate_large(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) { deallocate_large(p, n * sizeof(T)); }
+
+    friend bool operator==(const LargeAllocator&, const LargeAllocator&) { return true; }
 };
 
 }  // namespace casegen

@@ -1,12 +1,10 @@
 #include "driver/casegen.hpp"
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "driver/run_store.hpp"
 #include "driver/setup_deck.hpp"
-#include "files/directory_lock.hpp"
 #include "jobs/collection_file.hpp"
 #include "jobs/job_list.hpp"
 #include "jobs/run_outcome.hpp"
@@ -27,43 +25,40 @@ PictureLabels picture_labels(const Options& options, std::string_view case_title
     return {std::string(case_title), options.deck.empty() ? "standard input" : options.deck, options.matrix_file};
 }
 
-void write_run_set(std::unique_ptr<Store> deck, const RunPlan& plan) {
-    start_job_list();
-    RunStoreFiller stores(std::move(deck));
+void write_run_set(RunSetDirectory& directory, const Store& deck, const RunPlan& plan) {
+    start_job_list(directory);
     CaseInputWriter case_inputs;
     for (const PlannedRun& run : plan.runs) {
         // A cluster task's outcome belongs to the input it ran, not to this one.
-        remove_run_outcome(run.name);
-        case_inputs.write(stores.fill(run, plan.networks), TextField(run.name));
-        outclt(run);
-        outjob(run);
+        remove_run_outcome(directory, run.name);
+        case_inputs.write(directory, make_run_store(deck, run, plan.conditions(run), plan.networks), run.name);
+        outclt(directory, run, plan.conditions(run));
+        outjob(directory, run);
     }
-    finish_job_list();
+    finish_job_list(directory);
 }
 
-RunPlan run_casegen(const CaseMatrix& matrix, FreeFormReader& deck, const Options& options,
-                    DeckCopy* deck_copy) {
-    auto deck_values = std::make_unique<Store>();
-    read_setup_deck(*deck_values, deck, options.components);
+RunPlan run_casegen(const CaseMatrix& matrix, FreeFormReader& deck, const Options& options, DeckCopy* deck_copy,
+                    FileFaults* faults) {
+    Store deck_values;
+    read_setup_deck(deck_values, deck, options.components);
     const bool keeps_record = keeps_run_set_record(options);
     std::string deck_lines;
     if (keeps_record && deck_copy != nullptr) deck_lines = deck_copy->lines_read();
 
-    const DirectoryLock one_writer = lock_output_directory(options.directory.empty() ? "." : options.directory);
-    RunPlan plan = plan_runs(matrix, deck_values->lconst);
-    RunSetKeeper keeper(warn);
+    RunSetDirectory directory = RunSetDirectory::lock(options.directory.empty() ? "." : options.directory, faults);
+    RunPlan plan = plan_runs(matrix, deck_values.lconst);
+    RunSetKeeper keeper(directory, warn);
     keeper.begin(run_set_file_names(plan, options.slurm), keeps_record);
-    // The run stores are filled in the deck's own store.
-    const TextField case_title = deck_values->cconst.title;
-    const TextField deck_restart = deck_values->cconst.rstdir;
-    write_run_set(std::move(deck_values), plan);
+    write_run_set(directory, deck_values, plan);
     if (options.slurm)
-        write_slurm_script(plan, {options.slurm_options, options.slurm_base_options, options.slurm_follow_up_options,
-                                  options.max_running});
+        write_slurm_script(directory, plan,
+                           {options.slurm_options, options.slurm_base_options, options.slurm_follow_up_options,
+                            options.max_running});
     if (!options.plot_file.empty())
-        write_plan_picture(options.plot_file, plan, picture_labels(options, case_title.trimmed()));
+        write_plan_picture(options.plot_file, plan, picture_labels(options, deck_values.cconst.title.trimmed()));
     if (keeps_record) {
-        const RunSetFacts facts = run_set_facts(options, std::move(deck_lines), plan, deck_restart);
+        const RunSetFacts facts = run_set_facts(options, std::move(deck_lines), plan, deck_values.run.rstdir);
         keeper.finish(&facts);
     } else {
         keeper.finish(nullptr);

@@ -2,10 +2,9 @@
 // list and writes every run of the plan.
 #pragma once
 
-#include <memory>
-
 #include "driver/command_line.hpp"
 #include "driver/run_set_facts.hpp"
+#include "files/run_set_directory.hpp"
 #include "input/free_form_reader.hpp"
 #include "plan/case_matrix.hpp"
 #include "plan/run_plan.hpp"
@@ -14,10 +13,10 @@
 
 namespace casegen {
 
-// Writes the run set of `plan` over the deck's values: the job list, then
-// per run its case input file, collection file and job line. The runs'
-// stores are filled in the deck's store. Throws Failure when a file fails.
-void write_run_set(std::unique_ptr<Store> deck, const RunPlan& plan);
+// Writes the run set of `plan` over the deck's values into `directory`: the
+// job list, then per run its case input file, collection file and job line.
+// Throws Failure when a file fails.
+void write_run_set(RunSetDirectory& directory, const Store& deck, const RunPlan& plan);
 
 // The labels of the plan picture: the case title, the deck and the matrix.
 PictureLabels picture_labels(const Options& options, std::string_view case_title);
@@ -26,9 +25,10 @@ PictureLabels picture_labels(const Options& options, std::string_view case_title
 // over `matrix` with the components of `options` and writes the run set,
 // the cluster script, the plan picture and the run set record it asks for,
 // retiring an earlier run set's files, all under that lock. `deck_copy`
-// taps the deck when the call keeps a record. Returns the plan it wrote;
-// throws Failure when a read, the lock or a file fails.
+// taps the deck when the call keeps a record; `faults` is the tests' seam
+// into the directory's file operations. Returns the plan it wrote; throws
+// Failure when a read, the lock or a file fails.
 RunPlan run_casegen(const CaseMatrix& matrix, FreeFormReader& deck, const Options& options,
-                    DeckCopy* deck_copy = nullptr);
+                    DeckCopy* deck_copy = nullptr, FileFaults* faults = nullptr);
 
 }  // namespace casegen

@@ -94,7 +94,7 @@ std::string plan_section(const DeckCheck& check) {
     for (std::size_t k = 0; k < plan.runs.size(); ++k) {
         const PlannedRun& run = plan.runs[k];
         bool first = true;
-        for (const PlannedCondition& c : run.conditions) {
+        for (const PlannedCondition& c : plan.conditions(run)) {
             Row row(5);
             if (first) {
                 row = {std::to_string(k + 1), run.name, std::string(kind_name(run.kind)), run.dataset_directory,
@@ -110,7 +110,7 @@ std::string plan_section(const DeckCheck& check) {
             }
             rows.push_back(std::move(row));
         }
-        if (run.conditions.empty()) {
+        if (run.condition_count == 0) {
             rows.push_back({std::to_string(k + 1), run.name, std::string(kind_name(run.kind)), run.dataset_directory,
                             printable(check.restart_records[k], 300)});
         }

@@ -86,7 +86,7 @@ bool fills_matrix_densely(const std::string& matrix_file) {
 
 }  // namespace
 
-int run_command(const Options& options) {
+int run_command(const Options& options, FileFaults* faults) {
     switch (options.action) {
     case Action::help:
         write_standard_output(help_text(), "writing the help text");
@@ -139,7 +139,7 @@ int run_command(const Options& options) {
         if (options.json) {
             std::string json;
             const RunSetFacts facts = run_set_facts(options, deck_copy->lines_read(), check.plan, check.deck_restart);
-            write_plan_record([&json](std::string_view line) { (json += line) += '\n'; }, facts);
+            write_plan_record([&json](std::string_view text) { json += text; }, facts);
             write_standard_output(json, "writing the run plan");
         } else {
             write_standard_output(format_check_report(check), "writing the check report");
@@ -151,7 +151,7 @@ int run_command(const Options& options) {
         return 0;
     }
     FreeFormReader reader(deck);
-    run_casegen(*matrix, reader, resolved, deck_copy ? &*deck_copy : nullptr);
+    run_casegen(*matrix, reader, resolved, deck_copy ? &*deck_copy : nullptr, faults);
     return 0;
 }
 

@@ -110,7 +110,7 @@ public:
     }
 
     void restart_directory() {
-        const TextField& restart = store_.cconst.rstdir;
+        const TextField& restart = store_.run.rstdir;
         const ReadDeckLine& line = line_of_value(DeckValue::rstdir);
         std::string example;
         for (std::size_t k = 0; k < check_.plan.runs.size(); ++k) {
@@ -187,15 +187,15 @@ void show_deck_values(DeckCheck& check, const Store& deck) {
     PlannedRun every_value;
     every_value.kind = RunKind::base;
     every_value.components = every_component;
-    const auto view = make_run_store(deck, every_value, network_names(every_component));
-    for (const WrittenValue& written : written_deck_values(*view)) {
+    const Store view = make_run_store(deck, every_value, {}, network_names(every_component));
+    for (const WrittenValue& written : written_deck_values(view)) {
         std::string& shown = check.shown[static_cast<std::size_t>(written.value)];
         if (!shown.empty()) continue;
         shown = written.text;
         if (written.numeric) shown.erase(0, shown.find_first_not_of(' '));
     }
     // The record joins the directory to the run's; shown is the directory.
-    check.shown[static_cast<std::size_t>(DeckValue::rstdir)] = std::string(deck.cconst.rstdir.trimmed());
+    check.shown[static_cast<std::size_t>(DeckValue::rstdir)] = std::string(deck.run.rstdir.trimmed());
 }
 
 }  // namespace
@@ -203,14 +203,14 @@ void show_deck_values(DeckCheck& check, const Store& deck) {
 DeckCheck check_deck(const CaseMatrix& matrix, LineInput& input, const LConst& components) {
     DeckCheck check;
     check.deck_name = input.name();
-    auto deck = std::make_unique<Store>();
+    Store deck;
     FreeFormReader reader(input);
-    read_setup_deck(*deck, reader, components, &check.lines);
-    check.plan = plan_runs(matrix, deck->lconst);
-    check.deck_restart = deck->cconst.rstdir;
-    show_deck_values(check, *deck);
+    read_setup_deck(deck, reader, components, &check.lines);
+    check.plan = plan_runs(matrix, deck.lconst);
+    check.deck_restart = deck.run.rstdir;
+    show_deck_values(check, deck);
 
-    Checker checker(check, *deck);
+    Checker checker(check, deck);
     checker.reading_notes(reader.notes());
     checker.input_after_deck(input);
     checker.viscosity();
@@ -219,9 +219,9 @@ DeckCheck check_deck(const CaseMatrix& matrix, LineInput& input, const LConst& c
 
     // Each run as the writers would see it, written nowhere.
     for (const PlannedRun& run : check.plan.runs) {
-        const auto store = make_run_store(*deck, run, check.plan.networks);
-        for (const WrittenValue& written : written_deck_values(*store)) checker.written_value(written);
-        check.restart_records.push_back(restart_record(store->cconst));
+        const Store store = make_run_store(deck, run, check.plan.conditions(run), check.plan.networks);
+        for (const WrittenValue& written : written_deck_values(store)) checker.written_value(written);
+        check.restart_records.push_back(restart_record(store.run));
     }
     checker.restart_directory();
 

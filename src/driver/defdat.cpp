@@ -2,7 +2,7 @@
 
 namespace casegen {
 
-void defdat(Store& store) {
+void defdat(RunSettings& store) {
     IConst& i = store.iconst;
     RConst& r = store.rconst;
     FoilOpts& f = store.foilopts;

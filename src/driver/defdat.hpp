@@ -6,6 +6,6 @@
 
 namespace casegen {
 
-void defdat(Store& store);
+void defdat(RunSettings& store);
 
 }  // namespace casegen

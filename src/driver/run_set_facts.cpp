@@ -1,7 +1,5 @@
 #include "driver/run_set_facts.hpp"
 
-#include <memory>
-
 #include "driver/run_store.hpp"
 #include "driver/version.hpp"
 #include "outdat/deck_fields.hpp"
@@ -33,11 +31,11 @@ RunSetFacts run_set_facts(const Options& options, std::string deck_bytes, const 
     facts.max_running = options.max_running;
     facts.plan = &plan;
     // The restart record each run's case input file holds.
-    auto c = std::make_unique<CConst>();
+    RunConditions directories;
     for (const PlannedRun& run : plan.runs) {
-        c->datdir = run.dataset_directory;
-        c->rstdir = restart_directory(run, deck_restart);
-        facts.restart_records.push_back(restart_record(*c));
+        directories.datdir = run.dataset_directory;
+        directories.rstdir = restart_directory(run, deck_restart);
+        facts.restart_records.push_back(restart_record(directories));
     }
     return facts;
 }

@@ -13,86 +13,60 @@
 
 #include <sys/types.h>
 
-#include <cstdint>
-#include <initializer_list>
-#include <optional>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "files/file_operation.hpp"
-#include "record/write_statement.hpp"
 
 namespace casegen {
 
+class RunSetDirectory;
+
 class OutputFile {
 public:
-    // `name` loses its leading and trailing blanks; `step` says, for a
-    // diagnostic, what the program was doing with this file. Looks at what
-    // stands at the name; nothing is created yet.
+    // A file replaced on its own, outside a run set's directory (a picture
+    // of the plan). `name` loses its leading and trailing blanks; `step`
+    // says, for a diagnostic, what the program was doing with this file.
+    // Looks at what stands at the name; nothing is created yet.
     OutputFile(std::string_view name, std::string step);
     // Without close(): removes the temporary file, the name keeps its old
     // content. Only reached when a failure is on its way out.
     ~OutputFile();
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&&) = delete;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // One write statement.
-    void write(const RecordTemplate& tmpl, std::initializer_list<Item> items);
-
-    // One line of text as it stands, and its newline: what write("(a)",
-    // {text}) writes, without the template.
-    void write_line(std::string_view text) {
-        pending_.append(text);
-        pending_.push_back('\n');
-        if (pending_.size() >= flush_threshold) flush();
-    }
-
-    // Lines as they stand, each with its newline.
-    void write_text(std::string_view lines) {
-        pending_.append(lines);
-        if (pending_.size() >= flush_threshold) flush();
-    }
-
-    // Everything written so far, while none of it has gone out to the new
-    // file (before close); nullopt once some has.
-    std::optional<std::string_view> contents_so_far() const;
+    // Bytes as they stand; they go out in blocks.
+    void write(std::string_view bytes);
 
     // Writes out what is pending, closes the new file and renames it over
     // the name.
     void close();
 
-    // Like close(), but keeps the new file open, so that append_records on
-    // the same name writes through this handle without opening the file
-    // again (which a read-only file would refuse).
-    void close_keeping_open_for_appends();
-
 private:
-    // Pending records are written out once this much has gathered.
+    friend class RunSetDirectory;
+    OutputFile(RunSetDirectory* directory, std::string_view name, std::string step);
+
+    // Pending bytes are written out once this much has gathered.
     static constexpr std::size_t flush_threshold = std::size_t{1} << 16;
 
+    void begin(const char* operation);
     void flush();
-    void create();
+    // Creates the new file, whose first bytes decide its mode.
+    void create(std::string_view first_bytes);
+    // Writes bytes out at once, after what is already out.
+    void write_out(std::string_view bytes);
     void put_in_place();
 
+    RunSetDirectory* directory_;  // none for a file on its own
     FileStep file_;
     std::string temporary_;
-    ByteBuffer pending_;
+    std::string pending_;
     bool replaces_ = false;  // a regular file stands at the name
     mode_t old_permissions_ = 0;
     int fd_ = -1;
 };
-
-// Appends records to the end of the named file with one write (O_APPEND),
-// whatever the file holds: a last line without a newline is continued, a
-// missing file is created with just these records. The file must be a
-// regular file; a symbolic link, directory, FIFO, device or socket at the
-// name is a failure.
-void append_records(std::string_view name, const std::string& step, const RecordTemplate& tmpl,
-                    std::initializer_list<Item> items);
-
-// Closes the handle that close_keeping_open_for_appends kept open for the
-// named file, if any, and checks the close: a failure that only the close
-// reports (on a network file system) is an ordinary failure of `step`.
-void close_appends(std::string_view name, const std::string& step);
 
 }  // namespace casegen

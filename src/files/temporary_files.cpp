@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,28 +13,16 @@ namespace casegen {
 
 namespace {
 constexpr std::string_view prefix = ".casegen-tmp-";
-
-// This process's number, asked of the system once and again in a child
-// after a fork (the tests run the writers in forked children).
-std::string cached_number;
-
-const std::string& process_number() {
-    static const bool forgotten_in_children = [] {
-        return ::pthread_atfork(nullptr, nullptr, [] { cached_number.clear(); }) == 0;
-    }();
-    if (cached_number.empty() || !forgotten_in_children)
-        cached_number = std::to_string(static_cast<long long>(::getpid()));
-    return cached_number;
-}
-
 }  // namespace
 
-std::string temporary_name(std::string_view name) {
+std::string process_number() { return std::to_string(static_cast<long long>(::getpid())); }
+
+std::string temporary_name(std::string_view name, std::string_view process) {
     const std::size_t slash = name.rfind('/');
     const std::size_t base = slash == std::string_view::npos ? 0 : slash + 1;
     std::string temporary(name.substr(0, base));
     temporary += prefix;
-    temporary += process_number();
+    temporary += process;
     temporary += '-';
     temporary += name.substr(base);
     return temporary;

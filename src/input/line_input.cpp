@@ -39,8 +39,7 @@ LineInput LineInput::from_text(std::string text, std::string name) {
         std::move(name));
 }
 
-void LineInput::ensure(std::size_t n) {
-    if (end_ - begin_ >= n || at_eof_) return;
+void LineInput::refill(std::size_t n) {
     if (begin_ > 0) {
         std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
         end_ -= begin_;
@@ -110,25 +109,26 @@ void LineInput::advance(std::size_t n) {
 }
 
 std::size_t LineInput::take(char* out, std::size_t max) {
-    // The usual line, whose newline is already in the buffer: one copy. A
-    // carriage return before its first newline is an ordinary byte, unless
-    // it stands right before that newline and ends the line.
-    if (const void* found = std::memchr(buffer_.get() + begin_, '\n', end_ - begin_)) {
-        std::size_t line_end = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.get());
-        if (line_end > begin_ && buffer_[line_end - 1] == '\r') --line_end;
-        const std::size_t count = line_end - begin_;
-        if (count <= max) {
-            std::memcpy(out, buffer_.get() + begin_, count);
-            begin_ = line_end;
-            return count;
-        }
-    }
     std::size_t copied = 0;
-    consume_while([&](char c) {
-        if (copied == max) return false;
-        out[copied++] = c;
-        return true;
-    });
+    while (copied < max) {
+        ensure(2);  // a carriage return is judged by the byte after it
+        if (begin_ == end_) break;
+        // The line's bytes in the buffer: up to its newline, or all there are.
+        const char* const from = buffer_.get() + begin_;
+        const std::size_t available = end_ - begin_;
+        const void* const newline = std::memchr(from, '\n', available);
+        std::size_t n = newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - from) : available;
+        bool ends = newline != nullptr || at_eof_;
+        // A carriage return right before the newline, or as the input's last
+        // byte, belongs to the line end; at the end of the buffer with more to
+        // come it is judged once the byte after it is read.
+        if (n > 0 && from[n - 1] == '\r' && (ends || n == available)) --n;
+        const std::size_t taken = n < max - copied ? n : max - copied;
+        std::memcpy(out + copied, from, taken);
+        copied += taken;
+        begin_ += taken;
+        if (taken < n || ends) break;
+    }
     return copied;
 }
 

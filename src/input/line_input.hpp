@@ -6,17 +6,10 @@
 // elsewhere, NUL) is an ordinary character.
 #pragma once
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -78,51 +71,6 @@ public:
     // returns how many it copied.
     std::size_t take(char* out, std::size_t max);
 
-    // The current line from the cursor up to its newline, without it, when
-    // that newline has been read already; nullopt otherwise. A carriage
-    // return before the newline is in the view. The view holds until the
-    // next call that reads or moves to another line.
-    std::optional<std::string_view> rest_in_buffer() const {
-        const char* const from = buffer_.get() + begin_;
-        const void* newline = std::memchr(from, '\n', end_ - begin_);
-        if (newline == nullptr) return std::nullopt;
-        return std::string_view(from, static_cast<std::size_t>(static_cast<const char*>(newline) - from));
-    }
-
-    // next_line() then rest_in_buffer() in one step, for the usual line:
-    // the next line, when the cursor stands at the newline of the current one
-    // (or before the first) and the next one's newline has been read too.
-    // Otherwise nullopt, with nothing done: next_line() takes it from there.
-    std::optional<std::string_view> next_line_in_buffer() {
-        std::size_t from = begin_;
-        if (in_line_) {
-            if (from == end_ || buffer_[from] != '\n') return std::nullopt;
-            ++from;
-        }
-        const char* const start = buffer_.get() + from;
-        const void* newline = nullptr;
-#if defined(__SSE2__)
-        // Most lines are short: their newline is in the next sixteen bytes.
-        if (end_ - from >= 16) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
-            if (const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))); found != 0)
-                newline = start + std::countr_zero(static_cast<unsigned>(found));
-        }
-#endif
-        if (newline == nullptr) newline = std::memchr(start, '\n', end_ - from);
-        if (newline == nullptr) return std::nullopt;
-        begin_ = from;
-        in_line_ = true;
-        ++line_number_;
-        return std::string_view(start, static_cast<std::size_t>(static_cast<const char*>(newline) - start));
-    }
-    // How many bytes read in may be read from `at`, a place in a view that
-    // rest_in_buffer gave: the line, its newline and what was read after
-    // it. Holds as long as that view.
-    std::size_t buffered_from(const char* at) const {
-        return static_cast<std::size_t>(buffer_.get() + end_ - at);
-    }
-
     std::int64_t line_number() const { return line_number_; }
     const std::string& name() const { return name_; }
 
@@ -131,7 +79,10 @@ public:
 
 private:
     // Makes n bytes available at the cursor unless the input ends first.
-    void ensure(std::size_t n);
+    void ensure(std::size_t n) {
+        if (end_ - begin_ < n && !at_eof_) refill(n);
+    }
+    void refill(std::size_t n);
 
     // Whether the byte at buffer position k ends the line: a newline, or a
     // carriage return followed by one or by the end of the input. For a

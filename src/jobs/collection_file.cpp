@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/failure.hpp"
-#include "files/output_file.hpp"
+#include "record/record_text.hpp"
 
 namespace casegen {
 
@@ -23,10 +23,9 @@ std::string_view first_word(std::string_view name) {
 
 }  // namespace
 
-void outclt(const PlannedRun& run) {
+void outclt(RunSetDirectory& directory, const PlannedRun& run, std::span<const PlannedCondition> conditions) {
     std::string_view name = field_text(run.name);
-    OutputFile file(std::string(name) + ".clt",
-                    "writing the collection control file of run " + printable(name, 255));
+    RecordText file;
     file.write_line("collected sink/trim/force/moment results filename (.fm)");
     file.write_line(name);
     file.write_line("directory where individual .fm files reside");
@@ -34,9 +33,10 @@ void outclt(const PlannedRun& run) {
     file.write_line("iteration of interest (0 for last)");
     file.write_line("0");
     file.write_line("individual .fm filenames");
-    const std::size_t listed = std::min<std::size_t>(run.conditions.size(), max_conditions);
-    for (std::size_t j = 0; j < listed; ++j) file.write_line(first_word(field_text(run.conditions[j].name)));
-    file.close();
+    const std::size_t listed = std::min<std::size_t>(conditions.size(), max_conditions);
+    for (std::size_t j = 0; j < listed; ++j) file.write_line(first_word(field_text(conditions[j].name)));
+    directory.write_file(std::string(name) + ".clt", "writing the collection control file of run " + printable(name, 255),
+                         file.text());
 }
 
 }  // namespace casegen

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/run_set_directory.hpp"
+
 namespace casegen {
 
 // "r10a00" -> "r10a00.outcome".
@@ -13,6 +15,6 @@ std::string run_outcome_name(std::string_view run);
 
 // Removes the run's outcome file, if there is one. Throws Failure when it
 // stays.
-void remove_run_outcome(std::string_view run);
+void remove_run_outcome(const RunSetDirectory& directory, std::string_view run);
 
 }  // namespace casegen

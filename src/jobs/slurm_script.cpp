@@ -9,7 +9,7 @@
 
 #include "base/failure.hpp"
 #include "base/text.hpp"
-#include "files/output_file.hpp"
+#include "files/run_set_directory.hpp"
 
 namespace casegen {
 
@@ -400,7 +400,7 @@ std::string script_text(const RunPlan& plan, const SlurmSettings& settings) {
 
 }  // namespace
 
-void write_slurm_script(const RunPlan& plan, const SlurmSettings& settings) {
+void write_slurm_script(RunSetDirectory& directory, const RunPlan& plan, const SlurmSettings& settings) {
     // Run names are the script's only text from the plan; they are written
     // unquoted, and anything but a plain word is refused before the file opens.
     for (const PlannedRun& run : plan.runs) {
@@ -416,15 +416,7 @@ void write_slurm_script(const RunPlan& plan, const SlurmSettings& settings) {
         }
     }
 
-    const std::string text = script_text(plan, settings);
-    OutputFile file(script_name, writing_step);
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find('\n');
-        file.write_line(rest.substr(0, end));
-        rest.remove_prefix(end + 1);
-    }
-    file.close();
+    directory.write_file(script_name, writing_step, script_text(plan, settings));
 }
 
 }  // namespace casegen

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/run_set_directory.hpp"
 #include "plan/run_plan.hpp"
 
 namespace casegen {
@@ -23,6 +24,6 @@ struct SlurmSettings {
 };
 
 // Writes sample.slurm for the runs of `plan`.
-void write_slurm_script(const RunPlan& plan, const SlurmSettings& settings);
+void write_slurm_script(RunSetDirectory& directory, const RunPlan& plan, const SlurmSettings& settings);
 
 }  // namespace casegen

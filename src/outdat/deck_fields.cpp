@@ -10,10 +10,14 @@ namespace casegen {
 
 float visc_in_micro_units(float visc) { return visc * 1000000.0f; }
 
-std::string restart_record(const CConst& c) {
-    std::string_view restart = c.rstdir.trimmed();
+float first_heel(const Store& store) {
+    return store.run.conditions.empty() ? 0.0f : store.run.conditions.front().heel;
+}
+
+std::string restart_record(const RunConditions& run) {
+    std::string_view restart = run.rstdir.trimmed();
     if (restart == "none") return "none";
-    std::string_view dataset = c.datdir.trimmed();
+    std::string_view dataset = run.datdir.trimmed();
     std::string record(restart);
     record += dataset.substr(std::min<std::size_t>(2, dataset.size()));
     return record;
@@ -70,7 +74,7 @@ std::vector<WrittenValue> written_deck_values(const Store& store) {
         number(t.x2, general, t.names[2], records::tab_points, 3, t.vx2);
         number(t.y2, general, t.names[3], records::tab_points, 4, t.vy2);
     }
-    number(V::ycsail0, general, "ycsail", records::sail_centre, 1, heeled_sail_centre_y(r.ycsail0, r.heel(1)));
+    number(V::ycsail0, general, "ycsail", records::sail_centre, 1, heeled_sail_centre_y(r.ycsail0, first_heel(store)));
 
     constexpr std::string_view weights = "WEIGHTS";
     number(V::ymwlt, weights, "mwlt ywght", records::weight, 3, r.mwlt.ywght);
@@ -107,7 +111,7 @@ std::vector<WrittenValue> written_deck_values(const Store& store) {
     }
 
     // Follow-up runs hold "none" in place of the deck's restart directory.
-    if (!is_follow_up(i)) text(V::rstdir, "DATASET", "restart record", restart_record(c));
+    if (!is_follow_up(i)) text(V::rstdir, "DATASET", "restart record", restart_record(store.run));
     return out;
 }
 

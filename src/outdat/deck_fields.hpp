@@ -32,6 +32,10 @@ inline constexpr const char* visc_unit = "e-06";
 // The DATASET section's restart record: "none", or the restart directory
 // followed by the dataset directory from its third character
 // ("../r10a00" gives "/r10a00").
-std::string restart_record(const CConst& c);
+std::string restart_record(const RunConditions& run);
+
+// The heel of the run's first condition, which the sail centre heels with;
+// 0 for a run of none.
+float first_heel(const Store& store);
 
 }  // namespace casegen

@@ -4,7 +4,7 @@
 
 namespace casegen::sections {
 
-void general_controls(OutputFile& file, const Store& store) {
+void general_controls(RecordText& file, const RunSettings& store, float first_heel) {
     const IConst& i = store.iconst;
     const RConst& r = store.rconst;
     const SurfOpts& s = store.surfopts;
@@ -35,7 +35,7 @@ void general_controls(OutputFile& file, const Store& store) {
     file.write("(2f10.6,2f10.3,2f10.2)", {r.tolsnk, r.toltrm, r.omegas, r.omegat, r.xlams, r.xlamt});
     file.write_line("    xcsail    ycsail    zcsail     wcrew    crewmn    crewmx");
     file.write(records::sail_centre,
-               {r.xcsail, heeled_sail_centre_y(r.ycsail0, r.heel(1)), r.zcsail, 0.0f, 0.0f, 0.0f});
+               {r.xcsail, heeled_sail_centre_y(r.ycsail0, first_heel), r.zcsail, 0.0f, 0.0f, 0.0f});
     file.write_line("sail force model filename");
     file.write_line("none");
 }

@@ -4,7 +4,7 @@
 
 namespace casegen::sections {
 
-void general_header(OutputFile& file, const Store& store) {
+void general_header(RecordText& file, const RunSettings& store) {
     const IConst& i = store.iconst;
     const RConst& r = store.rconst;
     const FoilOpts& f = store.foilopts;

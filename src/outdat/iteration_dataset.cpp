@@ -22,9 +22,9 @@ constexpr Stage follow_up_schedule[] = {{1, 1, 0.0f}};
 
 }  // namespace
 
-void iteration_and_dataset(OutputFile& file, const Store& store) {
+void iteration_and_dataset(RecordText& file, const Store& store, FixedFieldMemo* memo) {
     const RConst& r = store.rconst;
-    const CConst& c = store.cconst;
+    const RunConditions& run = store.run;
 
     file.write_line("ITERATION INPUT DATA FOR NONLINEAR VELKOR");
     file.write_line("iterates  iforce    tolyfs    omegay    tolsnk    omegas    toltrm    omegat");
@@ -35,17 +35,17 @@ void iteration_and_dataset(OutputFile& file, const Store& store) {
 
     file.write_line("DATASET   INPUT DATA FOR NONLINEAR VELKOR");
     file.write_line("quorin dataset directory");
-    file.write_line(c.datdir.trimmed());
+    file.write_line(run.datdir.trimmed());
     file.write_line("quorin restart directory");
-    const std::string restart = restart_record(c);
+    const std::string restart = restart_record(run);
     file.write_line(std::string_view(restart));
     file.write_line("quorin dataset filename and quorin restart filename and ..");
     file.write_line("     speed      heel       yaw     dkeel     drudr      sink      trim");
     // A run's conditions mostly differ in their speed alone.
-    RepeatedFixedRecord<7> condition(records::condition);
-    for (std::int32_t j = 1; j <= listed_conditions(store); ++j) {
-        file.write_line(c.cndnam(j).trimmed());
-        file.write_text(condition.record({r.speed(j), r.heel(j), r.yaw(j), r.dkeel(j), r.drudr(j), r.sink(j), r.trim(j)}));
+    RepeatedFixedRecord<7> condition(records::condition, memo);
+    for (const StoredCondition& c : run.conditions) {
+        file.write_line(field_text(c.name));
+        file.write_text(condition.record({c.speed, c.heel, c.yaw, c.dkeel, c.drudr, c.sink, c.trim}));
     }
 }
 

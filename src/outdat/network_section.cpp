@@ -16,7 +16,7 @@ bool pair_given(float a, float b) { return a > threshold && b > threshold; }
 
 // Keel and rudr records: three reals when the third is given, else the pair
 // when both exceed the threshold, else the integers alone.
-void write_three_aux(OutputFile& file, const char* comp, std::int32_t icmp, std::int32_t imax,
+void write_three_aux(RecordText& file, const char* comp, std::int32_t icmp, std::int32_t imax,
                      std::int32_t jmax, float aux1, float aux2, float aux3) {
     if (magnitude_given(aux3)) {
         file.write(records::component_three_aux, {comp, icmp, imax, jmax, aux1, aux2, aux3});
@@ -29,7 +29,7 @@ void write_three_aux(OutputFile& file, const char* comp, std::int32_t icmp, std:
 
 }  // namespace
 
-void network(OutputFile& file, const Store& store) {
+void network(RecordText& file, const RunSettings& store) {
     const IConst& i = store.iconst;
     const RConst& r = store.rconst;
     const CConst& c = store.cconst;

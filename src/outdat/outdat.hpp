@@ -2,36 +2,35 @@
 // NETWORK, ITERATION, DATASET) of fixed-column records, written in one pass.
 #pragma once
 
-#include <memory>
 #include <string>
+#include <string_view>
 
+#include "files/run_set_directory.hpp"
+#include "record/fixed_field_memo.hpp"
 #include "store/parameter_store.hpp"
 
 namespace casegen {
 
-// Writes the case input files of a run set. The sections before the
-// iteration schedule read the store's values but of its conditions only the
-// first one's heel, and most runs of a study hold the same of those: the
-// writer keeps them as last written and writes them again as they stand
-// when the next run's store holds the same, bit for bit.
+// Writes the case input files of a run set, one run's store after another.
+// The sections before the iteration schedule read a run's settings and its
+// first heel alone (sections.hpp), and most runs of a study share those: the
+// writer keeps their text with the settings it was made from and writes it
+// again as it stands for a run of equal settings.
 class CaseInputWriter {
 public:
-    CaseInputWriter();
-    ~CaseInputWriter();
-    CaseInputWriter(const CaseInputWriter&) = delete;
-    CaseInputWriter& operator=(const CaseInputWriter&) = delete;
+    // The whole text of the run's case input file; valid until the next call.
+    const std::string& text(const Store& store);
 
-    void write(const Store& store, const TextField& run);
-
-    // What the kept sections were written from: all they may read.
-    struct LeadingInputs;
+    // Writes <run>.dat from the run's store.
+    void write(RunSetDirectory& directory, const Store& store, std::string_view run);
 
 private:
-    std::unique_ptr<LeadingInputs> kept_inputs_;
-    std::string kept_sections_;  // empty: none kept
+    FixedFieldMemo memo_;
+    bool kept_ = false;
+    RunSettings kept_settings_;
+    float kept_first_heel_ = 0.0f;
+    std::string kept_leading_;
+    std::string text_;
 };
-
-// One case input file, keeping nothing.
-void outdat(const Store& store, const TextField& run);
 
 }  // namespace casegen

@@ -13,7 +13,7 @@ struct StrippingRow {
 
 }  // namespace
 
-void weights_and_stripping(OutputFile& file, const Store& store) {
+void weights_and_stripping(RecordText& file, const RunSettings& store) {
     const IConst& i = store.iconst;
     const RConst& r = store.rconst;
     const LConst& present = store.lconst;

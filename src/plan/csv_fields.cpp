@@ -10,29 +10,8 @@ bool CsvLine::fail(std::string_view problem) {
     return false;
 }
 
-// A line without quotes, the usual one: each field runs to the next
-// separator, blanks around it dropped.
-void CsvLine::split_unquoted(std::string_view line, char separator) {
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    while (true) {
-        while (p != end && is_blank(*p)) ++p;
-        const char* const start = p;
-        while (p != end && *p != separator) ++p;
-        const char* last = p;
-        while (last != start && is_blank(last[-1])) --last;
-        fields_.emplace_back(start, static_cast<std::size_t>(last - start));
-        if (p == end) return;
-        ++p;  // the separator
-    }
-}
-
 bool CsvLine::split(std::string_view line, char separator) {
     fields_.clear();
-    if (line.find('"') == std::string_view::npos) {
-        split_unquoted(line, separator);
-        return true;
-    }
     unquoted_.clear();
     // Quoted fields are never longer than the line: the copies never move.
     unquoted_.reserve(line.size());

@@ -33,7 +33,6 @@ public:
 
 private:
     bool fail(std::string_view problem);
-    void split_unquoted(std::string_view line, char separator);
 
     std::vector<std::string_view> fields_;
     std::string unquoted_;  // quoted fields without their quotes

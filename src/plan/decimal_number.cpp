@@ -1,10 +1,12 @@
 #include "plan/decimal_number.hpp"
 
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 
 #include "record/decimal_digits.hpp"
+#include "record/edit_output.hpp"
 
 namespace casegen {
 
@@ -110,38 +112,7 @@ std::string decimal_text(const DecimalDigits& d) {
 
 }  // namespace
 
-// The common case of a matrix cell, at most 15 digits with or without a
-// point and no exponent, read in one pass: the same mantissa and power of
-// ten nearest_double divides, so the same float. False for anything else.
-bool read_short_decimal(std::string_view text, float& value) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    bool negative = false;
-    if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
-    const char* const first = p;
-    const char* point = nullptr;
-    std::uint64_t mantissa = 0;  // wraps past 19 digits, but those are refused below
-    for (; p != end; ++p) {
-        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
-        if (digit < 10) {
-            mantissa = mantissa * 10 + digit;
-        } else if (*p == '.' && point == nullptr) {
-            point = p;
-        } else {
-            return false;
-        }
-    }
-    const std::ptrdiff_t digits = (end - first) - (point != nullptr ? 1 : 0);
-    if (digits == 0 || digits > 15) return false;
-    const std::ptrdiff_t decimals = point != nullptr ? end - point - 1 : 0;
-    double wide = static_cast<double>(mantissa);
-    if (decimals > 0) wide /= exact_powers_of_ten[decimals];
-    value = static_cast<float>(negative ? -wide : wide);
-    return true;
-}
-
 DecimalRead read_decimal(std::string_view text, float& value) {
-    if (read_short_decimal(text, value)) return DecimalRead::ok;
     const ScannedNumber scanned = scan(text);
     if (!scanned.valid) return DecimalRead::not_a_number;
     const double wide = nearest_double(scanned, text);
@@ -150,7 +121,54 @@ DecimalRead read_decimal(std::string_view text, float& value) {
     return DecimalRead::ok;
 }
 
+namespace {
+
+// The usual value, 0.0001 <= |value| < 2^24, by the F fields' integer path:
+// the fewest decimals whose rounding half up reads back as the same float.
+// Below 2^24 a text needs no fewer digits than the value's whole part, and
+// the fewest decimals give the fewest significant digits. Empty when eight
+// decimals would be needed.
+std::string shortest_by_decimals(float value) {
+    const float magnitude = value < 0.0f ? -value : value;
+    if (!(magnitude >= 0.0001f && magnitude < 16777216.0f)) return {};
+    for (std::int32_t decimals = 0; decimals <= 7; ++decimals) {
+        std::uint64_t scaled = 0;
+        if (!scaled_fixed(value, decimals, scaled)) return {};
+        // What read_decimal makes of the text: one correctly rounded
+        // division of exact doubles, then single precision.
+        const double wide = static_cast<double>(scaled) / exact_powers_of_ten[decimals];
+        const float back = static_cast<float>(value < 0.0f ? -wide : wide);
+        if (std::bit_cast<std::uint32_t>(back) != std::bit_cast<std::uint32_t>(value)) continue;
+        // The digits, with the point `decimals` places from their end and
+        // zeros before them when they are fewer.
+        char digits[24];
+        const auto count = static_cast<std::int32_t>(std::to_chars(digits, digits + sizeof digits, scaled).ptr - digits);
+        char text[48];
+        char* p = text;
+        if (value < 0.0f) *p++ = '-';
+        const std::int32_t whole = count - decimals;
+        if (whole <= 0) {
+            *p++ = '0';
+            *p++ = '.';
+            for (std::int32_t k = whole; k < 0; ++k) *p++ = '0';
+        }
+        for (std::int32_t k = 0; k < count; ++k) {
+            if (k == whole && k > 0) *p++ = '.';
+            *p++ = digits[k];
+        }
+        return std::string(text, static_cast<std::size_t>(p - text));
+    }
+    return {};
+}
+
+}  // namespace
+
 std::string shortest_decimal(float value) {
+    if (std::string text = shortest_by_decimals(value); !text.empty()) return text;
+    return shortest_decimal_exact(value);
+}
+
+std::string shortest_decimal_exact(float value) {
     if (value != value) return "nan";
     if (value - value != 0.0f) return value < 0.0f ? "-inf" : "inf";
     const DecimalDigits exact = exact_digits(value);

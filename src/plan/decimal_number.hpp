@@ -16,14 +16,13 @@ enum class DecimalRead : unsigned char { ok, not_a_number, too_large };
 // `value` is set only when the result is ok.
 DecimalRead read_decimal(std::string_view text, float& value);
 
-// The usual cell, read in one pass: at most 15 digits with or without a
-// point, a sign perhaps, no exponent. Sets `value` to what read_decimal
-// gives and returns true, or returns false for any other text.
-bool read_short_decimal(std::string_view text, float& value);
-
 // The shortest text that read_decimal turns back into the same value (the
 // same bits, so -0 stays -0): "10", "7.25", "0.1", "1e-45". Infinities and
 // NaN, which no matrix holds, come out as "inf" and "nan".
+// Most values take the F fields' integer path (record/edit_output.hpp);
+// shortest_decimal_exact goes through the exact decimal digits for every
+// value, and both give the same text for every float.
 std::string shortest_decimal(float value);
+std::string shortest_decimal_exact(float value);
 
 }  // namespace casegen

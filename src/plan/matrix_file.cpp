@@ -1,17 +1,10 @@
 #include "plan/matrix_file.hpp"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
-#include <bit>
 #include <bitset>
-#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "plan/csv_fields.hpp"
@@ -20,7 +13,6 @@
 #include "plan/run_plan.hpp"
 #include "base/failure.hpp"
 #include "base/large_block.hpp"
-#include "base/short_copy.hpp"
 #include "base/text.hpp"
 #include "record/write_statement.hpp"
 
@@ -37,53 +29,6 @@ constexpr std::string_view upright_word = "upright";
 
 // A real line holds six short fields; anything this long is not a matrix.
 constexpr std::size_t longest_line = 65536;
-
-// The fields of a line of at most 32 bytes, no blanks and five separators,
-// found 16 bytes at a time: the usual line, without a branch per byte or a
-// guess per field's end. False for any other line. `readable` bytes may be
-// read from the line's start: with 32 of them the line is looked at where
-// it stands, else in a copy (whose load, right after the copy's stores,
-// waits for them).
-#if defined(__SSE2__)
-bool split_short_plain_line(std::string_view line, std::size_t readable, char separator,
-                            std::string_view (&texts)[column_count]) {
-    const std::size_t n = line.size();
-    if (n > 32) return false;
-    __m128i low;
-    __m128i high;
-    if (readable >= 32) {
-        low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data()));
-        high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + 16));
-    } else {
-        alignas(16) char chunk[32] = {};
-        copy_bytes(chunk, line.data(), n);
-        low = _mm_load_si128(reinterpret_cast<const __m128i*>(chunk));
-        high = _mm_load_si128(reinterpret_cast<const __m128i*>(chunk + 16));
-    }
-    const std::uint32_t in_line = n == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << n) - 1;
-    auto mask_of = [&](char c) {
-        const __m128i all = _mm_set1_epi8(c);
-        return (static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, all))) |
-                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, all))) << 16) &
-               in_line;
-    };
-    if ((mask_of(' ') | mask_of('\t')) != 0) return false;
-    std::uint32_t separators = mask_of(separator);
-    std::size_t start = 0;
-    for (std::size_t c = 0; c + 1 < column_count; ++c) {
-        if (separators == 0) return false;
-        const auto at = static_cast<std::size_t>(std::countr_zero(separators));
-        texts[c] = line.substr(start, at - start);
-        start = at + 1;
-        separators &= separators - 1;
-    }
-    texts[column_count - 1] = line.substr(start);
-    return separators == 0;
-}
-#else
-// Without SSE2 the byte-by-byte look takes every line.
-bool split_short_plain_line(std::string_view, std::size_t, char, std::string_view (&)[column_count]) { return false; }
-#endif
 
 // Speed tags that fit run from 000 to 999 tenths of a knot.
 using TagSet = std::bitset<1000>;
@@ -112,7 +57,6 @@ public:
         refuse_utf16_byte_order_mark();
         read_header();
         while (next_content_line()) {
-            if (read_plain_condition()) continue;
             split_fields();
             if (csv_.all_empty()) continue;  // a row of empty cells
             read_condition_line();
@@ -136,50 +80,18 @@ private:
     // Comments and blank lines of any length pass without being held.
     bool next_content_line() {
         while (true) {
-            // The usual line, its newline read already: moved to and held in one step.
-            if (!at_first_line_) {
-                if (const std::optional<std::string_view> line = in_.next_line_in_buffer()) {
-                    in_.advance(line->size());
-                    if (hold_content(*line)) return true;
-                    continue;
-                }
-                if (!in_.next_line()) break;
-            }
+            if (!at_first_line_ && !in_.next_line()) return false;
             at_first_line_ = false;
             if (in_.line_number() == 1 && starts_with(utf8_byte_order_mark)) in_.advance(utf8_byte_order_mark.size());
-            if (const std::optional<std::string_view> rest = in_.rest_in_buffer()) {
-                in_.advance(rest->size());
-                if (hold_content(*rest)) return true;
-                continue;
-            }
             in_.consume_while(is_blank);
             const int first = in_.peek();
             if (first == '#' || first < 0 || (first == '\r' && in_.peek(1) < 0)) continue;
             const std::size_t n = in_.take(buffer_.get(), longest_line + 1);
             if (n > longest_line) fail("line longer than " + std::to_string(longest_line) + " characters");
             line_ = std::string_view(buffer_.get(), n);
-            line_readable_ = 0;  // the bytes after the copy were never written
             if (line_.back() == '\r') line_.remove_suffix(1);
             return true;
         }
-        return false;
-    }
-
-    // The usual line, already read to its newline (`rest`, without it): the
-    // same decisions as the look byte by byte below. False for a blank line
-    // or a comment.
-    bool hold_content(std::string_view rest) {
-        std::size_t blanks = 0;
-        while (blanks < rest.size() && is_blank(rest[blanks])) ++blanks;
-        rest.remove_prefix(blanks);
-        // A carriage return right before the newline is part of the line end.
-        if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
-        if (rest.empty() || rest.front() == '#' || rest == "\r") return false;
-        if (rest.size() > longest_line) fail("line longer than " + std::to_string(longest_line) + " characters");
-        line_ = rest;
-        line_readable_ = in_.buffered_from(line_.data());
-        if (line_.back() == '\r') line_.remove_suffix(1);
-        return true;
     }
 
     bool starts_with(std::string_view bytes) {
@@ -237,72 +149,6 @@ private:
         }
     }
 
-    // The usual condition line, six numbers of at most 15 digits and no
-    // exponent between single separators, blanks around them: read in one
-    // pass, then checked as any condition line is. False, with nothing
-    // read, for any other line, which the general path then reads.
-    bool read_plain_condition() {
-        if (split_short_plain_line(line_, line_readable_, separator_, plain_fields_)) {
-            for (std::size_t c = 0; c < column_count; ++c)
-                if (!read_plain_number(c, plain_fields_[c])) return false;
-            plain_ = true;
-            read_condition();
-            plain_ = false;
-            return true;
-        }
-        const char* p = line_.data();
-        const char* const end = p + line_.size();
-        for (std::size_t c = 0; c < column_count; ++c) {
-            while (p != end && is_blank(*p)) ++p;
-            const char* const start = p;
-            while (p != end && !is_blank(*p) && *p != separator_) ++p;
-            const std::string_view text(start, static_cast<std::size_t>(p - start));
-            while (p != end && is_blank(*p)) ++p;
-            if (c + 1 < column_count) {
-                if (p == end || *p != separator_) return false;
-                ++p;
-            } else if (p != end) {
-                return false;
-            }
-            if (!read_plain_number(c, text)) return false;
-            plain_fields_[c] = text;
-        }
-        plain_ = true;
-        read_condition();
-        plain_ = false;
-        return true;
-    }
-
-    // A few bytes, compared without a call.
-    static bool same_bytes(const char* a, const char* b, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i)
-            if (a[i] != b[i]) return false;
-        return true;
-    }
-
-    // Most columns of a plain line repeat the line before (a heel, a set and
-    // its angles over its speeds): a text read in a column just before is
-    // not read again.
-    bool read_plain_number(std::size_t c, std::string_view text) {
-        KeptNumber& kept = kept_numbers_[c];
-        if (text.size() == kept.size && same_bytes(text.data(), kept.text, text.size())) {
-            plain_values_[c] = kept.value;
-            return true;
-        }
-        if (!read_short_decimal(text, plain_values_[c])) return false;
-        if (text.size() <= sizeof kept.text) {
-            copy_bytes(kept.text, text.data(), text.size());
-            kept.size = text.size();
-            kept.value = plain_values_[c];
-        }
-        return true;
-    }
-
-    // A column's number, from the plain line or from its field.
-    float value_of(Column c) { return plain_ ? plain_values_[c] : number(c); }
-
-    std::string_view field_text(Column c) const { return plain_ ? plain_fields_[c] : fields()[c]; }
-
     void read_condition_line() {
         if (fields().size() != column_count)
             fail(std::to_string(fields().size()) + (fields().size() == 1 ? " field" : " fields") +
@@ -335,22 +181,20 @@ private:
     }
 
     void read_condition() {
-        const float heel = value_of(heel_column);
-        // The heel of the line before, whose tag fitted, fits again.
-        if (!is_last_heel(heel) && !heel_tag_fits(heel))
-            fail_field(heel_column, "its tag, the nearest whole number, lies outside 0 to 99");
+        const float heel = number(heel_column);
+        if (!heel_tag_fits(heel)) fail_field(heel_column, "its tag, the nearest whole number, lies outside 0 to 99");
         const std::int32_t set = set_number();
-        const float knots = value_of(speed_column);
+        const float knots = number(speed_column);
         require_speed_tag(knots);
-        const float yaw = value_of(yaw_column);
-        const float dkeel = value_of(dkeel_column);
-        const float drudr = value_of(drudr_column);
+        const float yaw = number(yaw_column);
+        const float dkeel = number(dkeel_column);
+        const float drudr = number(drudr_column);
         require_field_fits(heel_column, heel);
         require_field_fits(speed_column, metres_per_second(knots));
         for (auto [c, value] : {std::pair{yaw_column, yaw}, {dkeel_column, dkeel}, {drudr_column, drudr}})
             require_field_fits(c, value);
 
-        const std::int32_t g = group_of(heel);
+        const std::int32_t g = find_or_open_group(heel);
         if (set > CaseMatrix::maxset)
             fail_field(set_column, "more than " + std::to_string(CaseMatrix::maxset) + " sets at heel " +
                                        shortest_decimal(heel));
@@ -379,20 +223,16 @@ private:
         m_.drudrm(c, set, g) = drudr;
     }
 
-    // Whether the last condition line had this heel: lines of one heel
-    // mostly follow each other.
-    bool is_last_heel(float heel) const { return last_group_ > 0 && m_.heelg[last_group_ - 1] == heel; }
-
-    // The group of this heel, opened when the heel is new.
-    std::int32_t group_of(float heel) {
-        if (is_last_heel(heel)) return last_group_;
-        last_group_ = find_or_open_group(heel);
-        return last_group_;
-    }
-
+    // The group of this heel, opened when the heel is new. Lines of one heel
+    // mostly follow each other: the last line's group is looked at first.
     std::int32_t find_or_open_group(float heel) {
-        for (std::int32_t g = 1; g <= groups_; ++g)
-            if (m_.heelg[g - 1] == heel) return g;
+        if (last_group_ > 0 && m_.heelg[last_group_ - 1] == heel) return last_group_;
+        for (std::int32_t g = 1; g <= groups_; ++g) {
+            if (m_.heelg[g - 1] == heel) {
+                last_group_ = g;
+                return g;
+            }
+        }
         if (groups_ == CaseMatrix::maxgroup)
             fail("more than " + std::to_string(CaseMatrix::maxgroup) + " groups (a 26th heel)");
         // Two groups with one tag would write runs of the same names.
@@ -404,11 +244,12 @@ private:
         }
         group_lines_[groups_] = in_.line_number();
         m_.heelg[groups_] = heel;
-        return ++groups_;
+        last_group_ = ++groups_;
+        return last_group_;
     }
 
     std::int32_t set_number() {
-        const float set = value_of(set_column);
+        const float set = number(set_column);
         // Floats from 2^23 on are all whole.
         const bool whole = set >= 8388608.0f ||
                            (set >= 1.0f && static_cast<float>(static_cast<std::int32_t>(set)) == set);
@@ -436,8 +277,21 @@ private:
         }
     }
 
+    // A column's number. Most columns repeat the line before (a heel, a set
+    // and its angles over its speeds): the same text in the same column is
+    // the same number, read once.
     float number(Column c) {
         std::string_view text = fields()[c];
+        LastNumber& last = last_numbers_[c];
+        if (last.read && text == last.text) return last.value;
+        const float value = read_number(c, text);
+        last.text.assign(text);
+        last.value = value;
+        last.read = true;
+        return value;
+    }
+
+    float read_number(Column c, std::string_view text) {
         if (text.empty()) fail_field(c, "a number is needed");
         // With semicolons between the fields a number may have a decimal
         // comma in place of its point; never both, and no thousands separator.
@@ -479,13 +333,7 @@ private:
     // The case input file would show a value too wide for its field as
     // asterisks; the matrix file refuses it. Decided by rendering it.
     void require_field_fits(Column c, float value) {
-        // A value that fitted in this column on the line before fits again.
-        const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-        if (fitting_[c].held && fitting_[c].bits == bits) return;
-        if (number_fits(condition_fields_[c], value)) {
-            fitting_[c] = {true, bits};
-            return;
-        }
+        if (number_fits(condition_fields_[c], value)) return;
         const std::string field = render_item(condition_record_, record_item(c), value);
         fail_field(c, std::string("too wide for its field in the case input file, which would hold ") +
                           (c == speed_column ? "its metres per second as " : "it as ") + "\"" + field + "\"");
@@ -524,7 +372,7 @@ private:
     }
 
     [[noreturn]] void fail_field(Column c, const std::string& what) const {
-        fail(field_name(c) + " \"" + printable(field_text(c)) + "\": " + what);
+        fail(field_name(c) + " \"" + printable(fields()[c]) + "\": " + what);
     }
 
     [[noreturn]] void fail(const std::string& what) const { fail_at(in_.line_number(), what); }
@@ -543,24 +391,14 @@ private:
     std::int64_t header_line_number_ = 0;
     std::unique_ptr<char[]> buffer_;
     std::string_view line_;
-    std::size_t line_readable_ = 0;  // bytes that may be read from line_'s start
     CsvLine csv_;
     std::string with_point_;  // a number of decimal commas, with points
-    // The plain line being read, when it is one (read_plain_condition).
-    bool plain_ = false;
-    std::string_view plain_fields_[column_count];
-    float plain_values_[column_count] = {};
-    struct KeptNumber {
-        char text[16] = {};
-        std::size_t size = sizeof text + 1;  // no text yet: matches none
+    struct LastNumber {
+        bool read = false;
+        std::string text;
         float value = 0.0f;
     };
-    KeptNumber kept_numbers_[column_count];
-    struct Fitting {
-        bool held = false;
-        std::uint32_t bits = 0;
-    };
-    Fitting fitting_[column_count];
+    LastNumber last_numbers_[column_count];
     std::int32_t groups_ = 0;
     std::int32_t last_group_ = 0;  // the group of the last condition line
     // Where each group and upright speed was read, and the speed tags in

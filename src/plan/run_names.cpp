@@ -1,10 +1,7 @@
 #include "plan/run_names.hpp"
 
-#include <array>
-#include <cstddef>
-#include <cstring>
-
 #include "record/text_field.hpp"
+#include "record/edit_output.hpp"
 #include "record/write_statement.hpp"
 
 namespace casegen {
@@ -37,29 +34,9 @@ bool heel_tag_fits(float heel) {
     return degrees >= 0 && degrees <= 99;
 }
 
-namespace {
-
-// The tags "000" to "999", three characters each: every condition has one.
-constexpr std::array<char, 3000> usual_speed_tags = [] {
-    std::array<char, 3000> tags{};
-    for (std::size_t t = 0; t < 1000; ++t) {
-        tags[3 * t] = static_cast<char>('0' + t / 100);
-        tags[3 * t + 1] = static_cast<char>('0' + t / 10 % 10);
-        tags[3 * t + 2] = static_cast<char>('0' + t % 10);
-    }
-    return tags;
-}();
-
-}  // namespace
-
 void put_speed_tag(char* out, float knots) {
-    const std::int32_t tenths = speed_tenths(knots);
-    if (tenths >= 0 && tenths <= 999) {
-        // The usual tags need no record engine.
-        std::memcpy(out, usual_speed_tags.data() + 3 * static_cast<std::size_t>(tenths), 3);
-        return;
-    }
-    write_field(out, static_cast<std::int32_t>(speed_tag_length), "(i3.3)", {tenths});
+    // What "(i3.3)" writes: the I3.3 field alone.
+    edit_integer(out, static_cast<std::int32_t>(speed_tag_length), 3, speed_tenths(knots));
 }
 
 std::string speed_tag(float knots) {

@@ -14,10 +14,10 @@ namespace casegen {
 std::int32_t nearest_whole(float x);
 
 // A speed in knots as three digits of tenths: 7.25 knots gives 073.
+inline constexpr std::size_t speed_tag_length = 3;
 std::string speed_tag(float knots);
 
 // The same three characters at `out`.
-inline constexpr std::size_t speed_tag_length = 3;
 void put_speed_tag(char* out, float knots);
 
 // A heel as two digits: 9.5 gives 10.

@@ -1,7 +1,6 @@
 #include "plan/run_plan.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include "plan/run_names.hpp"
 
@@ -19,57 +18,41 @@ PlannedCondition condition(std::string name, float knots, float heel, float yaw,
 // The store holds 100 conditions; a longer list is written up to there.
 std::int32_t storable(std::int32_t count) { return std::min(count, max_conditions); }
 
-// Room for every run and condition the plan may hold: the two upright
-// runs, each set run, and a follow-up for each group.
-struct PlanRoom {
-    std::size_t runs = 2 + CaseMatrix::maxgroup;
-    std::size_t conditions = 1 + CaseMatrix::maxgroup;
-};
+PlannedRun run(std::string name, RunKind kind, std::string dataset_directory, const LConst& components) {
+    return PlannedRun{std::move(name), kind, std::move(dataset_directory), components, 0, 0, std::nullopt};
+}
 
-PlanRoom plan_room(const CaseMatrix& m) {
-    PlanRoom room;
-    room.conditions += static_cast<std::size_t>(std::max(storable(m.nku), 0));
+// Room for every condition the plan may hold: the upright runs', each set
+// run's and a follow-up's for each group.
+std::size_t conditions_planned(const CaseMatrix& m) {
+    std::size_t count = 1 + CaseMatrix::maxgroup + static_cast<std::size_t>(std::max(storable(m.nku), 0));
     for (std::int32_t g = 1; g <= CaseMatrix::maxgroup; ++g) {
-        const std::int32_t sets = std::min(m.nset[g - 1], CaseMatrix::maxset);
-        for (std::int32_t s = 1; s <= sets; ++s) {
-            if (m.ncond(s, g) <= 0) continue;
-            ++room.runs;
-            room.conditions += static_cast<std::size_t>(storable(m.ncond(s, g)));
-        }
+        for (std::int32_t s = 1; s <= std::min(m.nset[g - 1], CaseMatrix::maxset); ++s)
+            count += static_cast<std::size_t>(std::max(storable(m.ncond(s, g)), 0));
     }
-    return room;
+    return count;
 }
-
-PlannedRun run(RunPlan& plan, std::string name, RunKind kind, std::string dataset_directory,
-               const LConst& components) {
-    return PlannedRun{std::move(name), kind, std::move(dataset_directory), components,
-                      std::pmr::vector<PlannedCondition>(plan.condition_memory.get()), std::nullopt};
-}
-
-// r, heel tag, speed tag, set label.
-constexpr std::size_t condition_name_length = 1 + heel_tag_length + speed_tag_length + set_label_length;
 
 void plan_upright_runs(RunPlan& plan, const CaseMatrix& m) {
     LConst upright = plan.components;
     upright.lfrud = upright.lrudr = false;
 
-    PlannedRun ku = run(plan, "ku", RunKind::upright, "../ku", upright);
-    ku.conditions.reserve(static_cast<std::size_t>(storable(m.nku)));
+    const std::size_t first = plan.condition_list.size();
     for (std::int32_t j = 1; j <= storable(m.nku); ++j) {
         const float knots = m.spdku[j - 1];
-        ku.conditions.push_back(condition("ku" + speed_tag(knots), knots, 0.0f, 0.0f, 0.0f, 0.0f));
+        plan.condition_list.push_back(condition("ku" + speed_tag(knots), knots, 0.0f, 0.0f, 0.0f, 0.0f));
     }
-    plan.runs.push_back(std::move(ku));
+    plan.add_run(run("ku", RunKind::upright, "../ku", upright), first);
     const std::size_t ku_index = plan.runs.size() - 1;
 
     // The upright follow-up needs a bulb or a wing to continue with.
     if (!plan.components.lbulb && !plan.components.lwing) return;
     const float knots = m.spdku[0];
     const std::string tag = speed_tag(knots);
-    PlannedRun nu = run(plan, "nu", RunKind::upright_follow_up, "../ku", upright);
-    nu.conditions.push_back(condition("nu" + tag + " ku" + tag, knots, 0.0f, 0.0f, 0.0f, 0.0f));
+    PlannedRun nu = run("nu", RunKind::upright_follow_up, "../ku", upright);
     nu.base_run = ku_index;
-    plan.runs.push_back(std::move(nu));
+    plan.condition_list.push_back(condition("nu" + tag + " ku" + tag, knots, 0.0f, 0.0f, 0.0f, 0.0f));
+    plan.add_run(std::move(nu), plan.condition_list.size() - 1);
 }
 
 void plan_set_runs(RunPlan& plan, const CaseMatrix& m) {
@@ -83,36 +66,30 @@ void plan_set_runs(RunPlan& plan, const CaseMatrix& m) {
             if (count <= 0) continue;
             const std::string label = set_label(s);
             const std::string name = "r" + heel_text + label;
-            PlannedRun set_run = run(plan, name, RunKind::base, "../" + name.substr(0, 6), l);
-            set_run.conditions.reserve(static_cast<std::size_t>(storable(count)));
-            // The set's condition names differ in their speed tags alone: r,
-            // heel tag, speed tag, set label. Copied at a length known here,
-            // a name takes no call to make.
-            std::array<char, condition_name_length> pattern;
-            pattern[0] = 'r';
-            std::copy_n(heel_text.begin(), heel_tag_length, pattern.begin() + 1);
-            std::copy_n(label.begin(), set_label_length, pattern.end() - set_label_length);
+            const std::size_t first = plan.condition_list.size();
             for (std::int32_t j = 1; j <= storable(count); ++j) {
                 const float knots = m.speedm(j, s, g);
-                put_speed_tag(pattern.data() + 1 + heel_tag_length, knots);
-                set_run.conditions.push_back(condition(std::string(pattern.data(), pattern.size()), knots, heel,
-                                                       m.yawm(j, s, g), m.dkeelm(j, s, g), m.drudrm(j, s, g)));
+                // r, heel tag, speed tag, set label: the speed tag is put
+                // into the name as it stands.
+                std::string condition_name = "r" + heel_text + "000" + label;
+                put_speed_tag(condition_name.data() + 1 + heel_text.size(), knots);
+                plan.condition_list.push_back(condition(std::move(condition_name), knots, heel, m.yawm(j, s, g),
+                                                       m.dkeelm(j, s, g), m.drudrm(j, s, g)));
             }
-            plan.runs.push_back(std::move(set_run));
+            plan.add_run(run(name, RunKind::base, "../" + name.substr(0, 6), l), first);
             const std::size_t base_index = plan.runs.size() - 1;
 
             // The group's follow-up continues from its first set run's first
             // condition, in that run's dataset directory.
             if (s != 1 || !(l.lkeel || l.lfrud || l.lrudr)) continue;
-            const PlannedRun& base = plan.runs[base_index];
-            PlannedCondition first = base.conditions.front();
-            const std::string x = first.name.substr(1, 8);
-            first.name = "w" + x + " r" + x;
-            PlannedRun follow = run(plan, "w" + heel_text + set_label(1), RunKind::follow_up,
-                                    base.dataset_directory, l);
-            follow.conditions.push_back(std::move(first));
+            PlannedCondition continued = plan.condition_list[first];
+            const std::string x = continued.name.substr(1, 8);
+            continued.name = "w" + x + " r" + x;
+            PlannedRun follow = run("w" + heel_text + set_label(1), RunKind::follow_up,
+                                    plan.runs[base_index].dataset_directory, l);
             follow.base_run = base_index;
-            plan.runs.push_back(std::move(follow));
+            plan.condition_list.push_back(std::move(continued));
+            plan.add_run(std::move(follow), plan.condition_list.size() - 1);
         }
     }
 }
@@ -143,9 +120,7 @@ NetworkNames network_names(const LConst& p) {
 
 RunPlan plan_runs(const CaseMatrix& matrix, const LConst& components) {
     RunPlan plan;
-    const PlanRoom room = plan_room(matrix);
-    plan.condition_memory = std::make_shared<ConditionMemory>(room.conditions * sizeof(PlannedCondition));
-    plan.runs.reserve(room.runs);
+    plan.condition_list.reserve(conditions_planned(matrix));
     plan.components = components;
     plan.networks = network_names(components);
     if (matrix.nku > 0) plan_upright_runs(plan, matrix);
@@ -154,5 +129,11 @@ RunPlan plan_runs(const CaseMatrix& matrix, const LConst& components) {
 }
 
 float metres_per_second(float knots) { return knots * knots_to_metres_per_second; }
+
+void RunPlan::add_run(PlannedRun run, std::size_t first_condition) {
+    run.first_condition = first_condition;
+    run.condition_count = condition_list.size() - first_condition;
+    runs.push_back(std::move(run));
+}
 
 }  // namespace casegen

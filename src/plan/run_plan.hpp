@@ -6,16 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <memory_resource>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "base/large_block.hpp"
 #include "plan/case_matrix.hpp"
-#include "plan/condition_memory.hpp"
 #include "store/parameter_store.hpp"
 
 namespace casegen {
@@ -47,9 +46,9 @@ struct PlannedRun {
     // The component-present flags while this run is written: upright runs
     // see no frud and no rudr.
     LConst components{};
-    // In the plan's condition memory when the plan made it; a copy takes
-    // the heap. A run moved out of its plan must not outlive the plan.
-    std::pmr::vector<PlannedCondition> conditions;
+    // Where its conditions stand in its plan's list (RunPlan::conditions).
+    std::size_t first_condition = 0;
+    std::size_t condition_count = 0;
     // For a follow-up run, the index of the base run it continues from.
     std::optional<std::size_t> base_run;
 
@@ -72,23 +71,18 @@ struct NetworkNames {
 struct RunPlan {
     LConst components{};
     NetworkNames networks;
-    // Before the runs, so that it outlives their conditions.
-    std::shared_ptr<ConditionMemory> condition_memory;
     std::vector<PlannedRun> runs;
+    // Every run's conditions, run after run. The largest study plans 250,000
+    // of them: kept in one block, which huge pages can back, not in a
+    // vector of each run's, whose fresh pages would fault one by one.
+    std::vector<PlannedCondition, LargeAllocator<PlannedCondition>> condition_list;
 
-    RunPlan() = default;
-    RunPlan(const RunPlan&) = default;  // the copy's conditions take the heap
-    RunPlan(RunPlan&&) noexcept = default;
-    ~RunPlan() = default;
-    // Assigned member by member, the memory would go before the runs that
-    // use it: the old plan goes whole, with the copy or move it is swapped for.
-    RunPlan& operator=(RunPlan other) noexcept {
-        std::swap(components, other.components);
-        std::swap(networks, other.networks);
-        std::swap(condition_memory, other.condition_memory);
-        std::swap(runs, other.runs);
-        return *this;
+    std::span<const PlannedCondition> conditions(const PlannedRun& run) const {
+        return std::span<const PlannedCondition>(condition_list).subspan(run.first_condition, run.condition_count);
     }
+    // Appends a run whose conditions are those of the list from
+    // `first_condition` to its end.
+    void add_run(PlannedRun run, std::size_t first_condition);
 };
 
 // Upright runs first (when the matrix has ku speeds), then the set runs of

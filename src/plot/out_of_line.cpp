@@ -13,10 +13,10 @@ constexpr Quantity all_quantities[] = {Quantity::speed, Quantity::yaw, Quantity:
 // the index of that condition, or none.
 constexpr std::size_t none = static_cast<std::size_t>(-1);
 
-std::size_t odd_one_out(const PlannedRun& run, Quantity q, float& shared) {
-    const std::size_t n = run.conditions.size();
+std::size_t odd_one_out(std::span<const PlannedCondition> conditions, Quantity q, float& shared) {
+    const std::size_t n = conditions.size();
     if (n < 3) return none;
-    auto value = [&](std::size_t k) { return quantity_value(run.conditions[k], q); };
+    auto value = [&](std::size_t k) { return quantity_value(conditions[k], q); };
     // With n >= 3 the shared value is that of condition 0 or, when
     // condition 0 is the odd one, of condition 1.
     for (const std::size_t candidate : {std::size_t{0}, std::size_t{1}}) {
@@ -69,7 +69,7 @@ std::string value_text(float value) {
 OutOfLineValues find_out_of_line(const RunPlan& plan) {
     OutOfLineValues out;
     out.flags.resize(plan.runs.size());
-    for (std::size_t r = 0; r < plan.runs.size(); ++r) out.flags[r].assign(plan.runs[r].conditions.size(), 0);
+    for (std::size_t r = 0; r < plan.runs.size(); ++r) out.flags[r].assign(plan.runs[r].condition_count, 0);
     // Reasons per (run, condition, quantity), gathered before they are
     // put in plan order.
     std::vector<OutOfLine> found;
@@ -86,18 +86,17 @@ OutOfLineValues find_out_of_line(const RunPlan& plan) {
         for (const Quantity q : all_quantities) {
             if (q == Quantity::speed) continue;
             float shared = 0.0f;
-            const std::size_t odd = odd_one_out(run, q, shared);
+            const std::size_t odd = odd_one_out(plan.conditions(run), q, shared);
             if (odd == none) continue;
             mark(r, odd, q,
-                 "the run's other " + std::to_string(run.conditions.size() - 1) + " conditions have " +
+                 "the run's other " + std::to_string(run.condition_count - 1) + " conditions have " +
                      value_text(shared));
         }
     }
 
     for (const Quantity q : all_quantities) {
         std::vector<float> sorted;
-        for (const PlannedRun& run : plan.runs)
-            for (const PlannedCondition& c : run.conditions) sorted.push_back(quantity_value(c, q));
+        for (const PlannedCondition& c : plan.condition_list) sorted.push_back(quantity_value(c, q));
         if (sorted.empty()) continue;
         std::sort(sorted.begin(), sorted.end());
         // A twentieth off each end; at least the extreme values once there
@@ -111,8 +110,8 @@ OutOfLineValues find_out_of_line(const RunPlan& plan) {
         const std::string reason = "far outside the plan's bulk of " + value_text(sorted[trim]) + " to " +
                                    value_text(sorted[sorted.size() - 1 - trim]);
         for (std::size_t r = 0; r < plan.runs.size(); ++r) {
-            for (std::size_t c = 0; c < plan.runs[r].conditions.size(); ++c) {
-                const double v = quantity_value(plan.runs[r].conditions[c], q);
+            for (std::size_t c = 0; c < plan.runs[r].condition_count; ++c) {
+                const double v = quantity_value(plan.conditions(plan.runs[r])[c], q);
                 if (v < below || v > above) mark(r, c, q, reason);
             }
         }
@@ -122,9 +121,9 @@ OutOfLineValues find_out_of_line(const RunPlan& plan) {
         bool any = false;
         BulkRange& range = out.in_line[static_cast<std::size_t>(q)];
         for (std::size_t r = 0; r < plan.runs.size(); ++r) {
-            for (std::size_t c = 0; c < plan.runs[r].conditions.size(); ++c) {
+            for (std::size_t c = 0; c < plan.runs[r].condition_count; ++c) {
                 if (out.is_out(r, c, q)) continue;
-                const float v = quantity_value(plan.runs[r].conditions[c], q);
+                const float v = quantity_value(plan.conditions(plan.runs[r])[c], q);
                 range.low = any ? std::min(range.low, v) : v;
                 range.high = any ? std::max(range.high, v) : v;
                 any = true;

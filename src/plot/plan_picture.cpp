@@ -111,8 +111,8 @@ ColourScale colour_scale(const RunPlan& plan, const OutOfLineValues& out, Quanti
     ColourScale scale;
     std::vector<float> values;
     for (std::size_t r = 0; r < plan.runs.size(); ++r)
-        for (std::size_t c = 0; c < plan.runs[r].conditions.size(); ++c)
-            if (!out.is_out(r, c, q)) values.push_back(quantity_value(plan.runs[r].conditions[c], q));
+        for (std::size_t c = 0; c < plan.runs[r].condition_count; ++c)
+            if (!out.is_out(r, c, q)) values.push_back(quantity_value(plan.conditions(plan.runs[r])[c], q));
     for (const float v : values) {
         if (v == 0.0f) continue;
         SignScale& sign = v < 0.0f ? scale.negative : scale.positive;
@@ -204,18 +204,18 @@ struct Panel {
     std::size_t conditions = 0;
 };
 
-float heel_of(const PlannedRun& run) { return run.conditions.empty() ? 0.0f : run.conditions.front().heel; }
+float heel_of(std::span<const PlannedCondition> conditions) { return conditions.empty() ? 0.0f : conditions.front().heel; }
 
 std::vector<Panel> panels_of(const RunPlan& plan) {
     std::vector<Panel> panels;
     for (std::size_t r = 0; r < plan.runs.size(); ++r) {
         const PlannedRun& run = plan.runs[r];
         const bool upright = is_upright(run);
-        const float heel = heel_of(run);
+        const float heel = heel_of(plan.conditions(run));
         if (panels.empty() || panels.back().upright != upright || (!upright && panels.back().heel != heel))
             panels.push_back({upright, heel, {}, 0});
         panels.back().runs.push_back(r);
-        panels.back().conditions += run.conditions.size();
+        panels.back().conditions += run.condition_count;
     }
     return panels;
 }
@@ -238,10 +238,10 @@ std::string component_names(const LConst& l) {
 }
 
 // "yaw 2" or "yaw 0 to 4" over the run's conditions.
-std::string run_range(const PlannedRun& run, Quantity q) {
+std::string run_range(std::span<const PlannedCondition> conditions, Quantity q) {
     float low = 0.0f, high = 0.0f;
-    for (std::size_t c = 0; c < run.conditions.size(); ++c) {
-        const float v = quantity_value(run.conditions[c], q);
+    for (std::size_t c = 0; c < conditions.size(); ++c) {
+        const float v = quantity_value(conditions[c], q);
         low = c == 0 ? v : std::min(low, v);
         high = c == 0 ? v : std::max(high, v);
     }
@@ -336,7 +336,7 @@ private:
         text(left_margin, y_, "sub", source);
         std::size_t follow_ups = 0, base_conditions = 0, follow_up_conditions = 0;
         for (const PlannedRun& run : plan_.runs) {
-            (run.follow_up() ? follow_up_conditions : base_conditions) += run.conditions.size();
+            (run.follow_up() ? follow_up_conditions : base_conditions) += run.condition_count;
             if (run.follow_up()) ++follow_ups;
         }
         y_ += 180;
@@ -386,7 +386,7 @@ private:
         for (std::size_t k = 0; k < n && k < most_listed; ++k) {
             const OutOfLine& o = out_.values[k];
             const PlannedRun& run = plan_.runs[o.run];
-            const PlannedCondition& c = run.conditions[o.condition];
+            const PlannedCondition& c = plan_.conditions(run)[o.condition];
             y_ += 170;
             text(left_margin + 250, y_, "out-of-line",
                  "run " + run.name + ", condition " + c.name + ": " + quantity_name(o.quantity) + " " +
@@ -402,7 +402,7 @@ private:
     // Where a condition's marks stand: a speed out of line beyond the
     // axis's range stands just outside it.
     Units condition_x(std::size_t r, std::size_t c) const {
-        const double v = plan_.runs[r].conditions[c].knots;
+        const double v = plan_.conditions(plan_.runs[r])[c].knots;
         if (out_.is_out(r, c, Quantity::speed)) {
             if (v < axis_.low) return plot_left - beyond;
             if (v > axis_.high) return plot_right + beyond;
@@ -445,9 +445,9 @@ private:
             }
             text(label_right, baseline, run.follow_up() ? "run end follow-up" : "run end", label);
             text(values_left, baseline, "run",
-                 counted(run.conditions.size(), "condition", "conditions") + "; " +
-                     run_range(run, Quantity::yaw) + ", " + run_range(run, Quantity::dkeel) + ", " +
-                     run_range(run, Quantity::drudr));
+                 counted(run.condition_count, "condition", "conditions") + "; " +
+                     run_range(plan_.conditions(run), Quantity::yaw) + ", " + run_range(plan_.conditions(run), Quantity::dkeel) + ", " +
+                     run_range(plan_.conditions(run), Quantity::drudr));
             if (run.follow_up()) {
                 const auto base = std::find(panel.runs.begin(), panel.runs.end(), *run.base_run);
                 if (base != panel.runs.end()) {
@@ -492,7 +492,7 @@ private:
     // One run's row: its ticks, then a lane of colour cells per quantity.
     void draw_row(std::size_t r, Units row_y, std::string& ticks, std::array<std::string, out_class + 1>& cells) {
         const PlannedRun& run = plan_.runs[r];
-        std::vector<std::size_t> order(run.conditions.size());
+        std::vector<std::size_t> order(run.condition_count);
         for (std::size_t c = 0; c < order.size(); ++c) order[c] = c;
         std::vector<Units> xs(order.size());
         for (std::size_t c = 0; c < order.size(); ++c) xs[c] = condition_x(r, c);
@@ -534,7 +534,7 @@ private:
                     ring(x, lane_y + rows_.cell / 2);
                     continue;
                 }
-                const std::size_t colour = scales_[k].class_of(quantity_value(plan_.runs[r].conditions[c], q));
+                const std::size_t colour = scales_[k].class_of(quantity_value(plan_.conditions(plan_.runs[r])[c], q));
                 const Cell cell{x - half_left, x + half_right, colour};
                 // Neighbouring cells of one colour less than a pixel apart
                 // would run together: they are one mark.
@@ -567,12 +567,8 @@ std::string plan_picture(const RunPlan& plan, const PictureLabels& labels) { ret
 void write_plan_picture(std::string_view file, const RunPlan& plan, const PictureLabels& labels) {
     const std::string svg = plan_picture(plan, labels);
     OutputFile out(file, "writing the plan picture");
-    std::string_view rest = svg;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find('\n');
-        out.write("(a)", {rest.substr(0, end)});
-        rest.remove_prefix(end + 1);
-    }
+    out.write(svg);
+    if (!svg.empty() && svg.back() != '\n') out.write("\n");
     out.close();
 }
 

@@ -1,27 +1,48 @@
 // F fields made before. A field's characters follow from its value, width
-// and decimals alone, and a study writes few distinct values many times
-// over (its heels, angles and grid of speeds, in the case input files and
-// again in the run set record), so the writers keep the last field made in
-// each of their slots, which grow to a few thousand as a study needs them,
-// and copy it when the same value comes again.
+// and decimals alone, and a run set writes few distinct values many times
+// over (its heels, angles and grid of speeds, in every case input file and
+// again in the run set record), so a writer keeps the last field made in
+// each of a few thousand slots and copies it when the same value comes
+// again. A memo belongs to the writer that passes it along; each slot holds
+// exactly what edit_fixed made of its key.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace casegen {
 
-// The widest field kept.
-inline constexpr std::int32_t widest_remembered_field = 16;
+class FixedFieldMemo {
+public:
+    FixedFieldMemo();
+    ~FixedFieldMemo();
+    FixedFieldMemo(const FixedFieldMemo&) = delete;
+    FixedFieldMemo& operator=(const FixedFieldMemo&) = delete;
 
-// What edit_fixed writes, taken from the slot of (value, width, decimals)
-// when that slot holds it. Fields wider than 16 columns are made each time.
-void edit_fixed_remembered(char* out, std::int32_t width, std::int32_t decimals, float value);
+    // What edit_fixed writes: `width` characters at `out`.
+    void edit_fixed(char* out, std::int32_t width, std::int32_t decimals, float value);
 
-// The field itself, in its slot, for a width of 1 to 16: its `width`
-// characters, and 16 bytes may be read from any of them (those past the
-// field mean nothing). Valid until the next call on this thread. Read straight from
-// the slot, a field is not copied once more, and is not read back right
-// after the stores of a copy, which the processor cannot forward.
-const char* remembered_fixed_field(std::int32_t width, std::int32_t decimals, float value);
+private:
+    // The widest field kept; wider ones are made each time.
+    static constexpr std::int32_t widest = 16;
+    struct Slot {
+        std::uint32_t bits = 0;
+        std::int32_t width = 0;  // 0: empty
+        std::int32_t decimals = 0;
+        char field[widest] = {};
+    };
+
+    Slot& slot_for(std::uint32_t key);
+    void grow(int bits);
+
+    // The slots start few and grow as fields are missed: a short run set
+    // touches a page or two of them.
+    std::unique_ptr<Slot[]> slots_;
+    int bits_ = 0;
+    std::uint32_t misses_ = 0;
+};
+
+// What edit_fixed writes, from `memo` when one is given.
+void edit_fixed(char* out, std::int32_t width, std::int32_t decimals, float value, FixedFieldMemo* memo);
 
 }  // namespace casegen

@@ -9,7 +9,7 @@
 namespace casegen {
 
 template <std::size_t N>
-RepeatedFixedRecord<N>::RepeatedFixedRecord(const RecordTemplate& tmpl) {
+RepeatedFixedRecord<N>::RepeatedFixedRecord(const RecordTemplate& tmpl, FixedFieldMemo* memo) : memo_(memo) {
     if (tmpl.size() != static_cast<int>(N))
         throw InternalError("repeated record: the template has " + std::to_string(tmpl.size()) +
                             " descriptors, not " + std::to_string(N));
@@ -29,10 +29,12 @@ RepeatedFixedRecord<N>::RepeatedFixedRecord(const RecordTemplate& tmpl) {
 
 template <std::size_t N>
 std::string_view RepeatedFixedRecord<N>::record(const std::array<float, N>& values) {
+    made_again_ = 0;
     for (std::size_t k = 0; k < N; ++k) {
         const std::uint32_t bits = std::bit_cast<std::uint32_t>(values[k]);
         if (made_ && bits == bits_[k]) continue;
-        edit_fixed_remembered(record_.data() + columns_[k], widths_[k], decimals_[k], values[k]);
+        made_again_ |= std::uint32_t{1} << k;
+        edit_fixed(record_.data() + columns_[k], widths_[k], decimals_[k], values[k], memo_);
         bits_[k] = bits;
     }
     made_ = true;

@@ -22,10 +22,6 @@ inline std::int32_t lenchr(std::string_view text) {
 // padded with blanks.
 void put_text(char* field, std::size_t length, std::string_view text);
 
-// The same into a field known to hold blanks from column `reach` on: only
-// the columns up to it are blanked.
-void put_text(char* field, std::size_t length, std::string_view text, std::size_t reach);
-
 template <std::size_t N>
 class FixedText {
 public:

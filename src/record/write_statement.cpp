@@ -56,14 +56,15 @@ std::size_t field_width(const Descriptor& d, const Item& item) {
 
 // Renders one data item into its field, `width` columns at `field`;
 // `index` is the descriptor's place in the template.
-void edit(char* field, std::size_t width, int index, const Descriptor& d, std::int32_t scale, const Item& item) {
+void edit(char* field, std::size_t width, int index, const Descriptor& d, std::int32_t scale, const Item& item,
+          FixedFieldMemo* memo) {
     if (!d.takes_item() || item.kind != item_kind_for(d.kind)) mismatch(index, d, item);
     switch (d.kind) {
     case EditKind::integer:
         edit_integer(field, d.width, d.digits, item.integer);
         break;
     case EditKind::fixed:
-        edit_fixed_remembered(field, d.width, d.digits, item.real);
+        edit_fixed(field, d.width, d.digits, item.real, memo);
         break;
     case EditKind::exponent:
         edit_exponent(field, d.width, d.digits, d.exp_digits, scale, item.real);
@@ -83,42 +84,8 @@ void edit(char* field, std::size_t width, int index, const Descriptor& d, std::i
 
 }  // namespace
 
-namespace {
-
-bool is_number_field(EditKind kind) {
-    return kind == EditKind::integer || kind == EditKind::fixed || kind == EditKind::exponent;
-}
-
-// The usual write statement, numbers into the template's first number
-// fields with nothing before or between them, as one record: the columns
-// are the fields' widths, made room for and filled in one pass. False, with
-// nothing written, for any other.
-template <typename Bytes>
-bool render_numbers(Bytes& out, const RecordTemplate& tmpl, std::span<const Item> items) {
-    if (items.empty() || items.size() > static_cast<std::size_t>(tmpl.size())) return false;
-    std::size_t columns = 0;
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        const Descriptor& d = tmpl[static_cast<int>(k)];
-        if (!is_number_field(d.kind)) return false;
-        columns += static_cast<std::size_t>(d.width);
-    }
-    const std::size_t start = out.size();
-    out.resize(start + columns + 1);
-    char* field = out.data() + start;
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        const int index = static_cast<int>(k);
-        const Descriptor& d = tmpl[index];
-        edit(field, static_cast<std::size_t>(d.width), index, d, 0, items[k]);
-        field += d.width;
-    }
-    *field = '\n';
-    return true;
-}
-
-// Into a string or a byte buffer alike.
-template <typename Bytes>
-void render_records_into(Bytes& out, const RecordTemplate& tmpl, std::span<const Item> items) {
-    if (render_numbers(out, tmpl, items)) return;
+void render_records(std::string& out, const RecordTemplate& tmpl, std::span<const Item> items,
+                    FixedFieldMemo* memo) {
     std::size_t next_item = 0;
     std::int32_t scale = 0;  // a kP factor holds on into the following records
     while (true) {
@@ -148,7 +115,7 @@ void render_records_into(Bytes& out, const RecordTemplate& tmpl, std::span<const
             } else {
                 const Item& item = items[next_item++];
                 const std::size_t width = field_width(d, item);
-                edit(out.data() + start + pos, width, k, d, scale, item);
+                edit(out.data() + start + pos, width, k, d, scale, item, memo);
                 pos += width;
                 // An empty text writes no column, so the record does not
                 // grow by the blanks an Aw field would skip before it.
@@ -163,16 +130,6 @@ void render_records_into(Bytes& out, const RecordTemplate& tmpl, std::span<const
         for (; k < tmpl.size(); ++k)
             if (tmpl[k].kind == EditKind::scale) scale = tmpl[k].width;
     }
-}
-
-}  // namespace
-
-void render_records(std::string& out, const RecordTemplate& tmpl, std::span<const Item> items) {
-    render_records_into(out, tmpl, items);
-}
-
-void render_records(ByteBuffer& out, const RecordTemplate& tmpl, std::span<const Item> items) {
-    render_records_into(out, tmpl, items);
 }
 
 namespace {
@@ -196,7 +153,7 @@ std::string render_item(const RecordTemplate& tmpl, int index, const Item& item)
     std::int32_t scale = 0;
     const int k = descriptor_of_item(tmpl, index, scale);
     std::string field(field_width(tmpl[k], item), ' ');
-    edit(field.data(), field.size(), k, tmpl[k], scale, item);
+    edit(field.data(), field.size(), k, tmpl[k], scale, item, nullptr);
     return field;
 }
 
@@ -215,7 +172,7 @@ NumberField number_field(const RecordTemplate& tmpl, int index) {
     return field;
 }
 
-std::int32_t render_number(char* out, const NumberField& field, const Item& item) {
+std::int32_t render_number(char* out, const NumberField& field, const Item& item, FixedFieldMemo* memo) {
     const Descriptor& d = field.descriptor;
     switch (d.kind) {
     case EditKind::integer:
@@ -224,7 +181,7 @@ std::int32_t render_number(char* out, const NumberField& field, const Item& item
         return d.width;
     case EditKind::fixed:
         if (item.kind != Item::Kind::real) break;
-        edit_fixed_remembered(out, d.width, d.digits, item.real);
+        edit_fixed(out, d.width, d.digits, item.real, memo);
         return d.width;
     default:
         if (item.kind != Item::Kind::real) break;

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "record/byte_buffer.hpp"
+#include "record/fixed_field_memo.hpp"
 #include "record/record_template.hpp"
 
 namespace casegen {
@@ -32,16 +32,13 @@ struct Item {
 };
 
 // Appends the records of one write statement to `out`, each followed by a
-// newline.
-void render_records(std::string& out, const RecordTemplate& tmpl, std::span<const Item> items);
-void render_records(ByteBuffer& out, const RecordTemplate& tmpl, std::span<const Item> items);
+// newline. F fields come from `memo` when one is given.
+void render_records(std::string& out, const RecordTemplate& tmpl, std::span<const Item> items,
+                    FixedFieldMemo* memo = nullptr);
 
-inline void render_records(std::string& out, const RecordTemplate& tmpl,
-                           std::initializer_list<Item> items) {
-    render_records(out, tmpl, std::span<const Item>(items.begin(), items.size()));
-}
-inline void render_records(ByteBuffer& out, const RecordTemplate& tmpl, std::initializer_list<Item> items) {
-    render_records(out, tmpl, std::span<const Item>(items.begin(), items.size()));
+inline void render_records(std::string& out, const RecordTemplate& tmpl, std::initializer_list<Item> items,
+                           FixedFieldMemo* memo = nullptr) {
+    render_records(out, tmpl, std::span<const Item>(items.begin(), items.size()), memo);
 }
 
 // The field that item `index` (counted from 0, within the template's first
@@ -60,8 +57,9 @@ struct NumberField {
 NumberField number_field(const RecordTemplate& tmpl, int index);
 
 // Renders the item into `out`, which has room for max_field_width
-// characters, as the record holds it in that field; returns the width.
-std::int32_t render_number(char* out, const NumberField& field, const Item& item);
+// characters, as the record holds it in that field; returns the width. An F
+// field comes from `memo` when one is given.
+std::int32_t render_number(char* out, const NumberField& field, const Item& item, FixedFieldMemo* memo = nullptr);
 
 // Whether the field shows the item rather than asterisks.
 bool number_fits(const NumberField& field, const Item& item);

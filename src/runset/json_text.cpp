@@ -34,29 +34,6 @@ std::size_t sequence_length(std::string_view s) {
     return n;
 }
 
-bool is_json_number(std::string_view s) {
-    std::size_t k = 0;
-    auto digits = [&] {
-        const std::size_t start = k;
-        while (k < s.size() && s[k] >= '0' && s[k] <= '9') ++k;
-        return k - start;
-    };
-    if (k < s.size() && s[k] == '-') ++k;
-    const std::size_t start = k;
-    const std::size_t whole = digits();
-    if (whole == 0 || (whole > 1 && s[start] == '0')) return false;
-    if (k < s.size() && s[k] == '.') {
-        ++k;
-        if (digits() == 0) return false;
-    }
-    if (k < s.size() && (s[k] == 'e' || s[k] == 'E')) {
-        ++k;
-        if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
-        if (digits() == 0) return false;
-    }
-    return k == s.size();
-}
-
 }  // namespace
 
 bool is_utf8(std::string_view bytes) {
@@ -66,47 +43,6 @@ bool is_utf8(std::string_view bytes) {
         bytes.remove_prefix(n);
     }
     return true;
-}
-
-void append_string(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    out += '"';
-    while (!text.empty()) {
-        // The characters that go as they are, in one piece.
-        std::size_t plain = 0;
-        while (plain < text.size() && static_cast<unsigned char>(text[plain]) >= 0x20 && text[plain] != '"' &&
-               text[plain] != '\\')
-            ++plain;
-        out.append(text.data(), plain);
-        text.remove_prefix(plain);
-        if (text.empty()) break;
-        const char c = text.front();
-        text.remove_prefix(1);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: {
-            const auto b = static_cast<unsigned char>(c);
-            out += "\\u00";
-            out += hex[b >> 4];
-            out += hex[b & 0xF];
-        }
-        }
-    }
-    out += '"';
-}
-
-void append_text(std::string& out, std::string_view bytes) {
-    if (is_utf8(bytes)) {
-        append_string(out, bytes);
-        return;
-    }
-    out += "{\"base64\": ";
-    append_string(out, base64(bytes));
-    out += '}';
 }
 
 std::string base64(std::string_view bytes) {
@@ -135,21 +71,47 @@ std::string base64(std::string_view bytes) {
     return out;
 }
 
-void append_field_number(std::string& out, std::string_view field) {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a number's text without its sign reads as a JSON number once a
+// bare point has its zero: a whole part without leading zeros (or none
+// before a point), a fraction and an exponent as JSON writes them.
+bool is_number_given_zero(std::string_view text) {
+    const std::size_t n = text.size();
+    std::size_t k = 0;
+    while (k < n && is_digit(text[k])) ++k;
+    if (k == 0 ? n == 0 || text[0] != '.' : k > 1 && text[0] == '0') return false;
+    if (k < n && text[k] == '.') {
+        const std::size_t point = k++;
+        while (k < n && is_digit(text[k])) ++k;
+        if (k == point + 1) return false;
+    }
+    if (k < n && (text[k] == 'e' || text[k] == 'E')) {
+        ++k;
+        if (k < n && (text[k] == '+' || text[k] == '-')) ++k;
+        const std::size_t start = k;
+        while (k < n && is_digit(text[k])) ++k;
+        if (k == start) return false;
+    }
+    return k == n;
+}
+
+}  // namespace
+
+bool number_of_field(std::string_view field, std::string& number) {
     while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
     while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
-    // "-.50000" and ".25000" need their 0 back to be numbers. Written in
-    // place, and taken back when the whole is not a number.
     const bool minus = field.starts_with('-');
     const std::string_view rest = field.substr(minus ? 1 : 0);
-    const std::size_t mark = out.size();
-    if (minus) out += '-';
-    if (rest.starts_with('.')) out += '0';
-    out += rest;
-    if (!is_json_number(std::string_view(out).substr(mark))) {
-        out.resize(mark);
-        append_string(out, field);
-    }
+    if (!is_number_given_zero(rest)) return false;
+    // "-.50000" and ".25000" need their 0 back to be numbers.
+    number.clear();
+    if (minus) number += '-';
+    if (rest.front() == '.') number += '0';
+    number += rest;
+    return true;
 }
 
 }  // namespace casegen::json

@@ -1,6 +1,5 @@
-// The pieces of JSON text the run set record is made of: strings escaped for
-// any bytes, base64 for bytes that are not UTF-8, and numbers taken from the
-// very fields the case input files hold.
+// The pieces of JSON text the run set record is made of: which bytes a
+// string may hold as they are, and base64 for bytes that are not UTF-8.
 #pragma once
 
 #include <string>
@@ -12,21 +11,12 @@ namespace casegen::json {
 // nothing above U+10FFFF).
 bool is_utf8(std::string_view bytes);
 
-// Appends `text`, which must be UTF-8, as a JSON string: quotes, backslashes
-// and control characters escaped, everything else as it is.
-void append_string(std::string& out, std::string_view text);
-
-// Appends a text given on the command line or read from a file: a JSON
-// string when it is UTF-8, else {"base64": "..."} holding its bytes.
-void append_text(std::string& out, std::string_view bytes);
-
 // Standard base64 with padding.
 std::string base64(std::string_view bytes);
 
-// Appends the characters of a field of a record (a real as a file shows it)
-// as a JSON number: blanks dropped, a bare point given its zero (".5" reads
-// 0.5). A field that is no number (a value too wide for it shows asterisks)
-// is appended as a string of its characters.
-void append_field_number(std::string& out, std::string_view field);
+// The JSON number that a field of a record (a real as a file shows it) holds:
+// blanks dropped, a bare point given its zero (".5" reads 0.5). False for a
+// field that is no number (asterisks, "10.").
+bool number_of_field(std::string_view field, std::string& number);
 
 }  // namespace casegen::json

@@ -6,12 +6,8 @@
 #include <cerrno>
 #include <unordered_map>
 
-#include "runset/record_reader.hpp"
 #include "base/failure.hpp"
-#include "files/closed_file_states.hpp"
-#include "files/file_operation.hpp"
-#include "files/names_at_lock.hpp"
-#include "files/output_file.hpp"
+#include "runset/record_reader.hpp"
 
 namespace casegen {
 
@@ -32,15 +28,9 @@ bool is_run_name(std::string_view run) {
     return label[0] == 'r' && is_digit(label[1]) && is_digit(label[2]) && label.substr(1) != "00";
 }
 
-void remove_file(const std::string& name, const char* step) {
-    const FileStep file{name, step};
-    begin_operation(file, "remove");
-    if (::unlink(name.c_str()) != 0 && errno != ENOENT) fail_operation(file, "remove", errno);
-}
-
-void write_record_file(const std::function<void(const RecordLines&)>& write) {
-    OutputFile file(run_set_record_name, record_step);
-    write([&file](std::string_view line) { file.write_line(line); });
+void write_record_file(RunSetDirectory& directory, const std::function<void(const JsonWriter::Sink&)>& write) {
+    OutputFile file = directory.create(run_set_record_name, record_step);
+    write([&file](std::string_view text) { file.write(text); });
     file.close();
 }
 
@@ -51,13 +41,6 @@ bool is_run_set_file_name(std::string_view name) {
     if (name.size() < 4) return false;
     const std::string_view extension = name.substr(name.size() - 4);
     return (extension == ".dat" || extension == ".clt") && is_run_name(name.substr(0, name.size() - 4));
-}
-
-std::optional<FileState> regular_file_state(const std::string& name) {
-    if (!may_hold_file(name)) return std::nullopt;
-    struct stat st {};
-    if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return file_state_of(st);
 }
 
 std::vector<std::string> run_set_file_names(const RunPlan& plan, bool slurm) {
@@ -71,7 +54,7 @@ std::vector<std::string> run_set_file_names(const RunPlan& plan, bool slurm) {
     return names;
 }
 
-RunSetKeeper::RunSetKeeper(Warn warn) : warn_(std::move(warn)) {
+RunSetKeeper::RunSetKeeper(RunSetDirectory& directory, Warn warn) : directory_(directory), warn_(std::move(warn)) {
     RecordFileList record = read_record_file_list();
     if (!record.found) return;
     if (!record.problem.empty()) {
@@ -103,7 +86,7 @@ RunSetKeeper::RunSetKeeper(Warn warn) : warn_(std::move(warn)) {
               "\"" + (ignored == 1 ? "" : " and more") + "); ignored");
     }
     for (const std::string& name : order) {
-        const std::optional<FileState> now = regular_file_state(name);
+        const std::optional<FileState> now = directory_.regular_file_state(name);
         if (!now) continue;
         std::optional<FileState> written;
         bool written_since_intent = false;
@@ -136,26 +119,26 @@ void RunSetKeeper::begin(std::vector<std::string> names, bool keeps_record) {
     names_.resize(kept);
     keeps_record_ = keeps_record;
     if (keeps_record_) {
-        start_noting_closed_files(names_.size());
+        directory_.start_noting_closed_files(names_.size());
     } else {
-        stop_noting_closed_files();
+        directory_.stop_noting_closed_files();
     }
     if (!keeps_record_ && !record_read_) return;
 
     listed_.clear();
     listed_.reserve(earlier_.size() + names_.size());
     for (const auto& [name, state] : earlier_) listed_.push_back({name, false, state});
-    for (const std::string& name : names_) listed_.push_back({name, true, regular_file_state(name)});
-    write_record_file([&](const RecordLines& out) { write_intent_record(out, listed_); });
+    for (const std::string& name : names_) listed_.push_back({name, true, directory_.regular_file_state(name)});
+    write_record_file(directory_, [&](const JsonWriter::Sink& out) { write_intent_record(out, listed_); });
 }
 
 void RunSetKeeper::retire() {
     for (const auto& [name, state] : earlier_) {
         if (writing_.contains(name)) continue;
-        const std::optional<FileState> now = regular_file_state(name);
+        const std::optional<FileState> now = directory_.regular_file_state(name);
         if (!now) continue;
         if (*now == state) {
-            remove_file(name, retiring_step);
+            directory_.remove(name, retiring_step);
         } else {
             warn_(printable(name) + " changed since casegen wrote it; kept");
         }
@@ -166,27 +149,27 @@ void RunSetKeeper::finish(const RunSetFacts* facts) {
     if (!keeps_record_ && !record_read_) return;
     retire();
     if (!keeps_record_ || facts == nullptr) {
-        stop_noting_closed_files();
-        remove_file(run_set_record_name, "removing the run set record");
+        directory_.stop_noting_closed_files();
+        directory_.remove(run_set_record_name, "removing the run set record");
         return;
     }
     // Each name holds the file this call put there, as it was when closed;
     // a name whose state was not noted is looked at.
     std::unordered_map<std::string_view, const std::optional<FileState>*> closed;
-    closed.reserve(closed_files().size());
-    for (const ClosedFile& f : closed_files()) closed[f.name] = &f.state;
+    closed.reserve(directory_.closed_files().size());
+    for (const ClosedFile& f : directory_.closed_files()) closed[f.name] = &f.state;
     listed_.clear();
     listed_.reserve(names_.size());
     for (const std::string& name : names_) {
         const auto noted = closed.find(name);
         if (noted != closed.end() && noted->second->has_value()) {
             listed_.push_back({name, false, *noted->second});
-        } else if (std::optional<FileState> state = regular_file_state(name)) {
+        } else if (std::optional<FileState> state = directory_.regular_file_state(name)) {
             listed_.push_back({name, false, state});
         }
     }
-    stop_noting_closed_files();
-    write_record_file([&](const RecordLines& out) { write_run_set_record(out, listed_, *facts); });
+    directory_.stop_noting_closed_files();
+    write_record_file(directory_, [&](const JsonWriter::Sink& out) { write_run_set_record(out, listed_, *facts); });
 }
 
 }  // namespace casegen

@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "files/run_set_directory.hpp"
 #include "runset/run_set_record.hpp"
 
 namespace casegen {
@@ -25,10 +26,6 @@ namespace casegen {
 // plan can give (ku, nu, r<heel><label>, w<heel>a00). Only such names are
 // ever retired.
 bool is_run_set_file_name(std::string_view name);
-
-// The state of a regular file at `name` (lstat: a link is no regular file);
-// none for anything else or nothing.
-std::optional<FileState> regular_file_state(const std::string& name);
 
 // The names a run set of `plan` is written to, in writing order: the job
 // list, each run's case input and collection files, then the cluster
@@ -41,7 +38,7 @@ public:
 
     // Reads the earlier record; a record that cannot be read is one warning
     // and retires nothing.
-    explicit RunSetKeeper(Warn warn);
+    RunSetKeeper(RunSetDirectory& directory, Warn warn);
 
     // Before the first file of the call: records the intent when the call
     // keeps a record or an earlier record was read.
@@ -55,6 +52,7 @@ public:
 private:
     void retire();
 
+    RunSetDirectory& directory_;
     Warn warn_;
     bool record_read_ = false;
     // Earlier files casegen wrote that still stand: each name with the state

@@ -2,89 +2,77 @@
 
 #include <array>
 
-#include "runset/condition_json.hpp"
+#include "outdat/record_templates.hpp"
+#include "plan/decimal_number.hpp"
+#include "record/fixed_field_memo.hpp"
+#include "record/repeated_fixed_record.hpp"
+#include "runset/json_writer.hpp"
 #include "runset/json_text.hpp"
 
 namespace casegen {
 
 namespace {
 
+using Layout = JsonWriter::Layout;
+
 // Base64 of the deck goes out in lines of this many characters.
 constexpr std::size_t base64_line = 76;
 
-void append_integer(std::string& out, std::int64_t value) { out += std::to_string(static_cast<long long>(value)); }
-
-void file_list(const RecordLines& out, const std::vector<ListedFile>& files) {
-    if (files.empty()) {
-        out("  \"files\": [],");
-        return;
-    }
-    out("  \"files\": [");
-    std::string line;
-    for (std::size_t k = 0; k < files.size(); ++k) {
-        const ListedFile& f = files[k];
-        line = "    {\"name\": ";
-        json::append_text(line, f.name);
-        if (f.pending) line += ", \"pending\": true";
-        if (f.state) {
-            line += ", \"size\": ";
-            append_integer(line, f.state->size);
-            line += ", \"mtime_ns\": ";
-            append_integer(line, f.state->mtime_ns);
+void file_list(JsonWriter& json, const std::vector<ListedFile>& files) {
+    json.key("files");
+    json.begin_array(Layout::block);
+    for (const ListedFile& f : files) {
+        json.begin_object(Layout::inline_);
+        json.key("name");
+        json.text(f.name);
+        if (f.pending) {
+            json.key("pending");
+            json.boolean(true);
         }
-        line += k + 1 < files.size() ? "}," : "}";
-        out(line);
+        if (f.state) {
+            json.key("size");
+            json.integer(f.state->size);
+            json.key("mtime_ns");
+            json.integer(f.state->mtime_ns);
+        }
+        json.end_object();
     }
-    out("  ],");
+    json.end_array();
 }
 
-void deck(const RecordLines& out, const RunSetFacts& facts) {
-    std::string line = "    \"name\": ";
-    json::append_text(line, facts.deck_name);
-    line += ',';
-    out("  \"deck\": {");
-    out(line);
+void deck(JsonWriter& json, const RunSetFacts& facts) {
+    json.key("deck");
+    json.begin_object(Layout::block);
+    json.key("name");
+    json.text(facts.deck_name);
 
     // The text form: one string per line, without its newline; null for a
     // line that is no UTF-8. The bytes themselves follow in base64.
+    json.key("lines");
+    json.begin_array(Layout::block);
     std::string_view rest = facts.deck_bytes;
-    if (rest.empty()) {
-        out("    \"lines\": [],");
-    } else {
-        out("    \"lines\": [");
-        while (!rest.empty()) {
-            const std::size_t newline = rest.find('\n');
-            const std::string_view text = rest.substr(0, newline);
-            rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
-            line = "      ";
-            if (json::is_utf8(text)) {
-                json::append_string(line, text);
-            } else {
-                line += "null";
-            }
-            if (!rest.empty()) line += ',';
-            out(line);
+    while (!rest.empty()) {
+        const std::size_t newline = rest.find('\n');
+        const std::string_view line = rest.substr(0, newline);
+        rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
+        if (json::is_utf8(line)) {
+            json.string(line);
+        } else {
+            json.null();
         }
-        out("    ],");
     }
+    json.end_array();
 
+    json.key("base64");
+    json.begin_array(Layout::block);
     const std::string encoded = json::base64(facts.deck_bytes);
-    if (encoded.empty()) {
-        out("    \"base64\": []");
-    } else {
-        out("    \"base64\": [");
-        for (std::size_t k = 0; k < encoded.size(); k += base64_line) {
-            line = "      \"";
-            line.append(encoded, k, base64_line);
-            line += k + base64_line < encoded.size() ? "\"," : "\"";
-            out(line);
-        }
-        out("    ]");
-    }
-    out("  },");
+    for (std::size_t k = 0; k < encoded.size(); k += base64_line)
+        json.string(std::string_view(encoded).substr(k, base64_line));
+    json.end_array();
+    json.end_object();
 }
 
-void components(const RecordLines& out, const LConst& c) {
+void components(JsonWriter& json, const LConst& c) {
     const std::array<std::pair<bool, const char*>, 7> all{{{c.lhull, "hull"},
                                                            {c.lkeel, "keel"},
                                                            {c.lbulb, "bulb"},
@@ -92,114 +80,183 @@ void components(const RecordLines& out, const LConst& c) {
                                                            {c.lfrud, "frud"},
                                                            {c.lrudr, "rudr"},
                                                            {c.lsurf, "surf"}}};
-    std::string line = "  \"components\": [";
-    bool first = true;
-    for (const auto& [present, name] : all) {
-        if (!present) continue;
-        if (!first) line += ", ";
-        json::append_string(line, name);
-        first = false;
-    }
-    line += "],";
-    out(line);
+    json.key("components");
+    json.begin_array(Layout::inline_);
+    for (const auto& [present, name] : all)
+        if (present) json.string(name);
+    json.end_array();
 }
 
-void append_texts(std::string& line, std::string_view name, const std::vector<std::string>& texts) {
-    line += ", \"";
-    line += name;
-    line += "\": [";
-    for (std::size_t k = 0; k < texts.size(); ++k) {
-        if (k > 0) line += ", ";
-        json::append_text(line, texts[k]);
-    }
-    line += ']';
+void texts(JsonWriter& json, JsonKey key, const std::vector<std::string>& list) {
+    json.key(key);
+    json.begin_array(Layout::inline_);
+    for (const std::string& text : list) json.text(text);
+    json.end_array();
 }
 
-void cluster(const RecordLines& out, const RunSetFacts& facts) {
+void cluster(JsonWriter& json, const RunSetFacts& facts) {
+    json.key("cluster");
     if (!facts.slurm) {
-        out("  \"cluster\": null,");
+        json.null();
         return;
     }
-    std::string line = "  \"cluster\": {\"script\": \"sample.slurm\"";
-    append_texts(line, "sbatch_options", facts.sbatch_options);
-    append_texts(line, "base_options", facts.sbatch_base_options);
-    append_texts(line, "follow_up_options", facts.sbatch_follow_up_options);
-    line += ", \"max_running\": ";
-    line += facts.max_running == 0 ? std::string("null") : std::to_string(facts.max_running);
-    line += "},";
-    out(line);
+    json.begin_object(Layout::inline_);
+    json.key("script");
+    json.string("sample.slurm");
+    texts(json, "sbatch_options", facts.sbatch_options);
+    texts(json, "base_options", facts.sbatch_base_options);
+    texts(json, "follow_up_options", facts.sbatch_follow_up_options);
+    json.key("max_running");
+    if (facts.max_running == 0) {
+        json.null();
+    } else {
+        json.integer(facts.max_running);
+    }
+    json.end_object();
 }
 
-void runs(const RecordLines& out, const RunSetFacts& facts) {
-    const std::vector<PlannedRun>& runs = facts.plan->runs;
-    if (runs.empty()) {
-        out("  \"runs\": []");
-        return;
+// A condition's speed, heel, yaw, dkeel and drudr as the fields of its
+// DATASET record hold them. The record is made from the condition before's,
+// and a field's number is taken from it again only when the field was made
+// again.
+class ConditionNumbers {
+public:
+    explicit ConditionNumbers(FixedFieldMemo& memo) : record_(records::condition, &memo) {}
+
+    void take(const PlannedCondition& c) {
+        record_.record({c.speed, c.heel, c.yaw, c.dkeel, c.drudr, 0.0f, 0.0f});
+        for (std::size_t k = 0; k < numbers_.size(); ++k) {
+            if ((record_.made_again() >> k & 1U) == 0) continue;
+            is_number_[k] = json::number_of_field(record_.field(k), numbers_[k]);
+        }
     }
-    out("  \"runs\": [");
-    std::string line;
-    ConditionJson conditions;
+
+    void write(JsonWriter& json, std::size_t k) const {
+        if (is_number_[k]) {
+            json.number(numbers_[k]);
+        } else {
+            json.field_number(record_.field(k));
+        }
+    }
+
+private:
+    RepeatedFixedRecord<7> record_;
+    std::array<std::string, 5> numbers_;
+    std::array<bool, 5> is_number_{};
+};
+
+// A condition: its name and the name it continues from (a follow-up's name
+// holds both), its knots as the shortest text that reads back to the same
+// float, and its speed, heel, yaw, dkeel and drudr.
+void condition(JsonWriter& json, ConditionNumbers& numbers, const PlannedCondition& c, bool follow_up) {
+    std::string_view name = c.name;
+    std::string_view continues;
+    if (follow_up) {
+        if (const std::size_t blank = name.find(' '); blank != std::string_view::npos) {
+            continues = name.substr(blank + 1);
+            name = name.substr(0, blank);
+        }
+    }
+    json.begin_object(Layout::inline_);
+    json.key("name");
+    json.text(name);
+    json.key("continues");
+    if (follow_up) {
+        json.text(continues);
+    } else {
+        json.null();
+    }
+    json.key("knots");
+    json.field_number(shortest_decimal(c.knots));
+    numbers.take(c);
+    json.key("speed");
+    numbers.write(json, 0);
+    json.key("heel");
+    numbers.write(json, 1);
+    json.key("yaw");
+    numbers.write(json, 2);
+    json.key("dkeel");
+    numbers.write(json, 3);
+    json.key("drudr");
+    numbers.write(json, 4);
+    json.end_object();
+}
+
+void runs(JsonWriter& json, const RunSetFacts& facts) {
+    const std::vector<PlannedRun>& runs = facts.plan->runs;
+    json.key("runs");
+    json.begin_array(Layout::block);
+    FixedFieldMemo memo;
+    ConditionNumbers numbers(memo);
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const PlannedRun& run = runs[i];
-        line = "    {\"name\": ";
-        json::append_text(line, run.name);
-        line += run.follow_up() ? ", \"kind\": \"follow-up\", \"base\": " : ", \"kind\": \"base\", \"base\": ";
+        json.begin_object(Layout::inline_);
+        json.key("name");
+        json.text(run.name);
+        json.key("kind");
+        json.string(run.follow_up() ? "follow-up" : "base");
+        json.key("base");
         if (run.base_run) {
-            json::append_text(line, runs[*run.base_run].name);
+            json.text(runs[*run.base_run].name);
         } else {
-            line += "null";
+            json.null();
         }
-        line += ", \"dataset_directory\": ";
-        json::append_text(line, run.dataset_directory);
-        line += ", \"restart\": ";
-        json::append_text(line, i < facts.restart_records.size() ? facts.restart_records[i] : std::string());
-        line += ", \"conditions\": [";
-        out(line);
-        for (std::size_t j = 0; j < run.conditions.size(); ++j)
-            out(conditions.line(run.conditions[j], run.follow_up(), j + 1 < run.conditions.size()));
-        out(i + 1 < runs.size() ? "    ]}," : "    ]}");
+        json.key("dataset_directory");
+        json.text(run.dataset_directory);
+        json.key("restart");
+        json.text(i < facts.restart_records.size() ? facts.restart_records[i] : std::string());
+        json.key("conditions");
+        json.begin_array(Layout::block);
+        for (const PlannedCondition& c : facts.plan->conditions(run)) condition(json, numbers, c, run.follow_up());
+        json.end_array();
+        json.end_object();
     }
-    out("  ]");
+    json.end_array();
 }
 
-void facts_part(const RecordLines& out, const RunSetFacts& facts) {
-    out("  \"format\": " + std::to_string(run_set_record_format) + ",");
-    std::string line = "  \"casegen\": ";
-    json::append_text(line, facts.version);
-    line += ',';
-    out(line);
-    deck(out, facts);
-    line = "  \"matrix\": ";
-    json::append_text(line, facts.matrix);
-    line += ',';
-    out(line);
-    components(out, facts.components);
-    cluster(out, facts);
-    runs(out, facts);
+void facts_part(JsonWriter& json, const RunSetFacts& facts) {
+    json.key("format");
+    json.integer(run_set_record_format);
+    json.key("casegen");
+    json.text(facts.version);
+    deck(json, facts);
+    json.key("matrix");
+    json.text(facts.matrix);
+    components(json, facts.components);
+    cluster(json, facts);
+    runs(json, facts);
 }
 
 }  // namespace
 
-void write_run_set_record(const RecordLines& out, const std::vector<ListedFile>& files,
+void write_run_set_record(const JsonWriter::Sink& out, const std::vector<ListedFile>& files,
                           const RunSetFacts& facts) {
-    out("{");
-    file_list(out, files);
-    facts_part(out, facts);
-    out("}");
+    JsonWriter json(out);
+    json.begin_object(Layout::block);
+    file_list(json, files);
+    facts_part(json, facts);
+    json.end_object();
+    json.finish();
 }
 
-void write_intent_record(const RecordLines& out, const std::vector<ListedFile>& files) {
-    out("{");
-    file_list(out, files);
-    out("  \"format\": " + std::to_string(run_set_record_format) + ",");
-    out("  \"intent\": true");
-    out("}");
+void write_intent_record(const JsonWriter::Sink& out, const std::vector<ListedFile>& files) {
+    JsonWriter json(out);
+    json.begin_object(Layout::block);
+    file_list(json, files);
+    json.key("format");
+    json.integer(run_set_record_format);
+    json.key("intent");
+    json.boolean(true);
+    json.end_object();
+    json.finish();
 }
 
-void write_plan_record(const RecordLines& out, const RunSetFacts& facts) {
-    out("{");
-    facts_part(out, facts);
-    out("}");
+void write_plan_record(const JsonWriter::Sink& out, const RunSetFacts& facts) {
+    JsonWriter json(out);
+    json.begin_object(Layout::block);
+    facts_part(json, facts);
+    json.end_object();
+    json.finish();
 }
 
 std::string_view lines_read(std::string_view deck, std::int64_t lines) {

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 
 #include "files/file_state.hpp"
 #include "plan/run_plan.hpp"
+#include "runset/json_writer.hpp"
 #include "store/parameter_store.hpp"
 
 namespace casegen {
@@ -48,19 +48,18 @@ struct RunSetFacts {
     std::vector<std::string> restart_records;  // one per run of the plan
 };
 
-// Receives the record one line at a time, without the newline.
-using RecordLines = std::function<void(std::string_view)>;
+// Each writes its text, piece by piece, to `out`.
 
 // The whole record of a finished call: the file list, then the facts.
-void write_run_set_record(const RecordLines& out, const std::vector<ListedFile>& files,
+void write_run_set_record(const JsonWriter::Sink& out, const std::vector<ListedFile>& files,
                           const RunSetFacts& facts);
 
 // The record written before a call puts its first file in place: the file
 // list only, marked as an intent.
-void write_intent_record(const RecordLines& out, const std::vector<ListedFile>& files);
+void write_intent_record(const JsonWriter::Sink& out, const std::vector<ListedFile>& files);
 
 // The record without a file list: the plan, as --check --json prints it.
-void write_plan_record(const RecordLines& out, const RunSetFacts& facts);
+void write_plan_record(const JsonWriter::Sink& out, const RunSetFacts& facts);
 
 // The lines of `deck` that a reader that stopped in line `lines_read` has
 // taken: everything up to and including the newline that ends that line.

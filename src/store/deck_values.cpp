@@ -100,7 +100,7 @@ DeckField deck_field(Store& store, DeckValue value) {
     case DeckValue::ball_ywght: return {.real = &r.ball.ywght};
     case DeckValue::ycsail0: return {.real = &r.ycsail0};
     case DeckValue::netdir: return {.text = &c.netdir};
-    case DeckValue::rstdir: return {.text = &c.rstdir};
+    case DeckValue::rstdir: return {.text = &store.run.rstdir};
     }
     return {};
 }

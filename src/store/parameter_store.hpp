@@ -1,28 +1,22 @@
-// The parameter store: every value that reaches a run's files, in six groups.
-// The deck fills its fields once, the driver stores each run's conditions and
-// modes, the per-run defaults overwrite theirs, and the file writers only
-// read it. It starts zeroed (reals 0.0, logicals false, texts blank).
+// The parameter store: every value that reaches a run's files. Its settings,
+// in six groups, are what every section of a case input file but the last
+// reads: the deck's values, the run's modes and components and the per-run
+// defaults. Its conditions are what the run itself lists: the conditions
+// with their names and the dataset and restart directories. The deck fills
+// its fields once, each run's store takes them with the run's own, the
+// per-run defaults overwrite theirs, and the file writers only read it. It
+// starts zeroed (reals 0.0, logicals false, texts blank).
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "record/text_field.hpp"
 
 namespace casegen {
 
 inline constexpr std::int32_t max_conditions = 100;
-
-// A per-condition array addressed by condition number 1..100.
-template <typename T>
-class ConditionArray {
-public:
-    T& operator()(std::int32_t j) { return items_[static_cast<std::size_t>(j - 1)]; }
-    const T& operator()(std::int32_t j) const { return items_[static_cast<std::size_t>(j - 1)]; }
-
-private:
-    std::array<T, max_conditions> items_{};
-};
 
 struct IConst {
     std::int32_t nside, ixzfs, ileak, ivisc, intbt, idryn, iauto;
@@ -42,12 +36,15 @@ struct IConst {
     std::int32_t imaxhl, jmaxhl, imaxkl, jmaxkl, imaxfr, jmaxfr, imaxrd, jmaxrd;
     std::int32_t imaxwg, jmaxwg, imaxfs, jmaxfs;
     std::int32_t ibulb1, ibulb2, ibulb3, ibulb4, ibulb5;
-    std::int32_t nrcond;
     std::int32_t icmphl, icmpkl, icmpbl, icmpwg, icmpfr, icmprd;
+
+    bool operator==(const IConst&) const = default;
 };
 
 struct WeightItem {
     float wght, xwght, ywght, zwght;
+
+    bool operator==(const WeightItem&) const = default;
 };
 
 struct RConst {
@@ -64,55 +61,82 @@ struct RConst {
     float tolyfs, tolymx, omegay, ffilty, xlamfs, xlammx;
     float tolsnk, toltrm, omegas, omegat, xlams, xlamt;
     float xcsail, ycsail0, zcsail;
-    ConditionArray<float> speed, heel, yaw, dkeel, drudr, sink, trim;
     float xdatum, ydatum, zdatum;
     WeightItem mwlt, spare, crew, sail, ball;
     float hlaux1, hlaux2;
     float fraux3, klaux3, rdaux3, fraux4;
     float fraux1, fraux2, klaux1, klaux2, rdaux1, rdaux2;
+
+    bool operator==(const RConst&) const = default;
 };
 
 struct CConst {
     TextField title;   // case title
     TextField netdir;  // network database directory
-    TextField datdir;  // dataset directory of the current run
     // Network file names of hull, keel, bulb, wing, frud, rudr, surf.
     TextField nethl, netkl, netbl, netwg, netfr, netrd, netfs;
-    TextField rstdir;  // restart directory
-    ConditionArray<TextField> cndnam;  // condition (result) names
+
+    bool operator==(const CConst&) const = default;
 };
 
 // Component-present flags, in the order hull, keel, bulb, wing, frud, rudr, surf.
 struct LConst {
     bool lhull, lkeel, lbulb, lwing, lfrud, lrudr, lsurf;
+
+    bool operator==(const LConst&) const = default;
 };
 
 struct FoilOpts {
     float fracfr, frackl, fracrd;
     std::int32_t jumpfr, jumpkl, jumprd;
     bool ledgpts, ledgcps, ledgcpv;
+
+    bool operator==(const FoilOpts&) const = default;
 };
 
 struct SurfOpts {
     float cnorm, cedge;
     std::int32_t inrmzero, inrmfrsq, iedgzero, iedgfrsq;
     bool lnotopp;
+
+    bool operator==(const SurfOpts&) const = default;
 };
 
-struct Store {
+// Every value the sections before the iteration schedule read.
+struct RunSettings {
     IConst iconst{};
     RConst rconst{};
     CConst cconst{};
     LConst lconst{};
     FoilOpts foilopts{};
     SurfOpts surfopts{};
+
+    // Equal settings write equal sections: the fields show 0 and -0 alike,
+    // and a NaN, equal to nothing, is only written again.
+    bool operator==(const RunSettings&) const = default;
 };
 
-// The conditions of the current run that the files list: nrcond, within the
-// store's 100 slots.
-inline std::int32_t listed_conditions(const Store& store) {
-    return store.iconst.nrcond < max_conditions ? store.iconst.nrcond : max_conditions;
-}
+// One condition of a run: speed (metres per second), heel, yaw, dkeel,
+// drudr, sink, trim, and its result name, of which its text field holds the
+// first 255 characters.
+struct StoredCondition {
+    float speed = 0.0f, heel = 0.0f, yaw = 0.0f, dkeel = 0.0f, drudr = 0.0f, sink = 0.0f, trim = 0.0f;
+    std::string name;
+};
+
+// What a run lists of its own: its conditions, at most 100 (nrcond of
+// them), and its directories.
+struct RunConditions {
+    std::vector<StoredCondition> conditions;
+    TextField datdir;  // dataset directory of the run
+    TextField rstdir;  // restart directory
+
+    std::int32_t nrcond() const { return static_cast<std::int32_t>(conditions.size()); }
+};
+
+struct Store : RunSettings {
+    RunConditions run;
+};
 
 // Logicals reach the files as 1 for true and 0 for false.
 inline std::int32_t as_integer(bool flag) { return flag ? 1 : 0; }

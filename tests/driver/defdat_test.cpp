@@ -33,10 +33,8 @@ std::unique_ptr<Store> primed_store(const LConst& flags) {
     std::memset(static_cast<void*>(&s->iconst), int_byte, sizeof s->iconst);
     std::memset(static_cast<void*>(&s->rconst), real_byte, sizeof s->rconst);
     CConst& c = s->cconst;
-    for (TextField* t : {&c.title, &c.netdir, &c.datdir, &c.nethl, &c.netkl, &c.netbl, &c.netwg, &c.netfr, &c.netrd,
-                         &c.netfs, &c.rstdir})
+    for (TextField* t : {&c.title, &c.netdir, &c.nethl, &c.netkl, &c.netbl, &c.netwg, &c.netfr, &c.netrd, &c.netfs})
         *t = "Q";
-    for (std::int32_t j = 1; j <= max_conditions; ++j) c.cndnam(j) = "Q";
     s->lconst = flags;
     // Field by field, so that the padding stays as value-initialised.
     FoilOpts& f = s->foilopts;
@@ -124,7 +122,7 @@ TEST(Defdat, LeavesDeckAndDriverFieldsAlone) {
         EXPECT_EQ(s->iconst.ifloat, 0);
 
         const IConst& i = s->iconst;
-        for (std::int32_t v : {i.isavf, i.nrcond, i.icmphl, i.icmpkl, i.icmpbl, i.icmpwg, i.icmpfr, i.icmprd})
+        for (std::int32_t v : {i.isavf, i.icmphl, i.icmpkl, i.icmpbl, i.icmpwg, i.icmpfr, i.icmprd})
             EXPECT_EQ(v, int_pattern());
         const RConst& r = s->rconst;
         for (float v : {r.ymwlt, r.sref, r.cref, r.xfrnt, r.xback, r.zside, r.grav, r.dens, r.visc, r.xftab1,
@@ -134,14 +132,9 @@ TEST(Defdat, LeavesDeckAndDriverFieldsAlone) {
                         r.sail.xwght, r.sail.ywght, r.ball.wght, r.ball.xwght, r.ball.ywght})
             EXPECT_EQ(bits(v), real_pattern);
         EXPECT_EQ(bits(r.mwlt.ywght), real_pattern);  // taken from ymwlt
-        for (std::int32_t j = 1; j <= max_conditions; ++j) {
-            for (float v : {r.speed(j), r.heel(j), r.yaw(j), r.dkeel(j), r.drudr(j), r.sink(j), r.trim(j)})
-                EXPECT_EQ(bits(v), real_pattern) << "condition " << j;
-            EXPECT_EQ(s->cconst.cndnam(j), TextField("Q")) << "condition " << j;
-        }
         const CConst& c = s->cconst;
-        for (const TextField* t : {&c.title, &c.netdir, &c.datdir, &c.nethl, &c.netkl, &c.netbl, &c.netwg,
-                                   &c.netfr, &c.netrd, &c.netfs, &c.rstdir})
+        for (const TextField* t : {&c.title, &c.netdir, &c.nethl, &c.netkl, &c.netbl, &c.netwg, &c.netfr, &c.netrd,
+                                   &c.netfs})
             EXPECT_EQ(*t, TextField("Q"));
         EXPECT_EQ(std::memcmp(&s->lconst, &flags, sizeof flags), 0);
     }
@@ -386,12 +379,7 @@ TEST_P(RenderedDefaults, EveryDefaultAtItsColumns) {
     s->iconst.nside = c.nside_in;
     s->iconst.ileak = c.ileak_in;
     defdat(*s);
-    ScratchDir dir;
-    {
-        InDirectory in(dir.path());
-        outdat(*s, TextField("r00a00"));
-    }
-    const Lines file = split_lines(read_file(dir / "r00a00.dat"));
+    const Lines file = split_lines(CaseInputWriter().text(*s));
 
     std::vector<Rendered> rows = rendered_defaults;
     rows.push_back(under("nside", "     nside", 1, c.nside));

@@ -139,7 +139,7 @@ void expect_worked_example_fields(const Store& s) {
     EXPECT_EQ(r.ball.ywght, 0.0f);
     EXPECT_EQ(r.ycsail0, 9.5f);
     EXPECT_EQ(s.cconst.netdir.view(), padded("/data/nets"));
-    EXPECT_EQ(s.cconst.rstdir.view(), padded("none"));
+    EXPECT_EQ(s.run.rstdir.view(), padded("none"));
     // Nothing beyond the deck: the mwlt item and the zwght values are the
     // per-run defaults' business.
     EXPECT_EQ(r.mwlt.ywght, 0.0f);
@@ -268,7 +268,7 @@ TEST(SetupDeck, DatumDeckWithIsavf3IsReadTwoLinesOutOfStep) {
     EXPECT_EQ(x.ball.ywght, 8.0f);
     EXPECT_EQ(x.ycsail0, 0.0f);
     EXPECT_EQ(s->cconst.netdir.view(), padded("9.5"));
-    EXPECT_EQ(s->cconst.rstdir.view(), padded("/data/nets"));
+    EXPECT_EQ(s->run.rstdir.view(), padded("/data/nets"));
     expect_fixed_flags(s->lconst);
 }
 
@@ -306,7 +306,7 @@ TEST(SetupDeck, SlashEndingTheCrewLineLeavesItsPositionAtZero) {
         EXPECT_EQ(s->rconst.crew.ywght, 0.0f);
         EXPECT_EQ(s->rconst.sail.wght, 150.0f);
         EXPECT_EQ(s->rconst.sail.ywght, 8.0f);
-        EXPECT_EQ(s->cconst.rstdir.view(), padded("none"));
+        EXPECT_EQ(s->run.rstdir.view(), padded("none"));
     }
 }
 
@@ -360,7 +360,7 @@ TEST(SetupDeck, TextLinesKeepTheirFirst255Characters) {
         std::string expected = padded(pattern.substr(0, length < 255 ? length : 255));
         EXPECT_EQ(std::string(s->cconst.title.view()) + "|", expected + "|");
         EXPECT_EQ(std::string(s->cconst.netdir.view()) + "|", expected + "|");
-        EXPECT_EQ(std::string(s->cconst.rstdir.view()) + "|", expected + "|");
+        EXPECT_EQ(std::string(s->run.rstdir.view()) + "|", expected + "|");
     }
 }
 
@@ -369,7 +369,7 @@ TEST(SetupDeck, RestartLineIsKeptAsWritten) {
         SCOPED_TRACE(restart);
         auto s = std::make_unique<Store>();
         ASSERT_EQ(read_deck(*s, join_lines(with_line(plain_deck(), 32, restart))).failure, "");
-        EXPECT_EQ(std::string(s->cconst.rstdir.view()) + "|", padded(restart) + "|");
+        EXPECT_EQ(std::string(s->run.rstdir.view()) + "|", padded(restart) + "|");
     }
 }
 

@@ -20,7 +20,7 @@
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/text_lines.hpp"
-#include "files/output_file.hpp"
+#include "files/file_operation.hpp"
 #include "files/temporary_files.hpp"
 
 namespace casegen::testing {
@@ -99,8 +99,8 @@ int killed_run(const std::filesystem::path& dir, const std::string& deck, const 
                std::int64_t k) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        io_faults::kill_at(k);
-        run_in_process(dir, deck, matrix);
+        FileFaults faults = FileFaults::kill_at(k);
+        run_in_process(dir, deck, matrix, fixed_component_flags, &faults);
         ::_exit(0);
     }
     int status = 0;
@@ -116,28 +116,24 @@ struct Deck {
 
 void PrintTo(const Deck& d, std::ostream* os) { *os << d.name; }
 
-class FaultInjection : public ::testing::TestWithParam<Deck> {
-protected:
-    void TearDown() override { io_faults::fail_at(0); }
-};
+class FaultInjection : public ::testing::TestWithParam<Deck> {};
 
 TEST_P(FaultInjection, EveryFileOperationFailsCleanly) {
     const std::string deck = GetParam().text();
     auto matrix = built_in_matrix();
     ScratchDir reference;
-    io_faults::fail_at(0);
-    ASSERT_EQ(run_in_process(reference.path(), deck, *matrix), "");
+    FileFaults counted;
+    ASSERT_EQ(run_in_process(reference.path(), deck, *matrix, fixed_component_flags, &counted), "");
     const std::vector<Operation> ops = run_operations(false);
-    ASSERT_EQ(io_faults::operations(), static_cast<std::int64_t>(ops.size()));
+    ASSERT_EQ(counted.operations(), static_cast<std::int64_t>(ops.size()));
     const std::string reference_jobs = read_file(reference / job_list);
 
     for (std::size_t k = 1; k <= ops.size(); ++k) {
         SCOPED_TRACE("failing operation " + std::to_string(k) + " of " + std::to_string(ops.size()));
         ScratchDir dir;
-        io_faults::fail_at(static_cast<std::int64_t>(k));
-        const std::string diagnostic = run_in_process(dir.path(), deck, *matrix);
-        const std::int64_t touched = io_faults::operations();
-        io_faults::fail_at(0);
+        FileFaults faults = FileFaults::fail_at(static_cast<std::int64_t>(k));
+        const std::string diagnostic = run_in_process(dir.path(), deck, *matrix, fixed_component_flags, &faults);
+        const std::int64_t touched = faults.operations();
 
         EXPECT_EQ(diagnostic, ops[k - 1].diagnostic());
         EXPECT_EQ(touched, static_cast<std::int64_t>(k)) << "file operations went on after the failure";
@@ -167,7 +163,6 @@ TEST(EveryStepOverAnEarlierRunSet, FailedOrKilledLeavesCompleteOldOrNewFiles) {
     const std::string deck = study_a_deck();
     auto matrix = built_in_matrix();
     ScratchDir reference;
-    io_faults::fail_at(0);
     ASSERT_EQ(run_in_process(reference.path(), deck, *matrix), "");
     const std::string reference_jobs = read_file(reference / job_list);
     const std::vector<std::string> names = list_dir(reference.path());
@@ -192,9 +187,9 @@ TEST(EveryStepOverAnEarlierRunSet, FailedOrKilledLeavesCompleteOldOrNewFiles) {
     {
         ScratchDir dir;
         populate(dir);
-        io_faults::fail_at(0);
-        ASSERT_EQ(run_in_process(dir.path(), deck, *matrix), "");
-        ASSERT_EQ(io_faults::operations(), static_cast<std::int64_t>(ops.size()));
+        FileFaults counted;
+        ASSERT_EQ(run_in_process(dir.path(), deck, *matrix, fixed_component_flags, &counted), "");
+        ASSERT_EQ(counted.operations(), static_cast<std::int64_t>(ops.size()));
     }
 
     int kills = 0;
@@ -206,9 +201,8 @@ TEST(EveryStepOverAnEarlierRunSet, FailedOrKilledLeavesCompleteOldOrNewFiles) {
         {
             ScratchDir dir;
             populate(dir);
-            io_faults::fail_at(static_cast<std::int64_t>(k));
-            const std::string diagnostic = run_in_process(dir.path(), deck, *matrix);
-            io_faults::fail_at(0);
+            FileFaults faults = FileFaults::fail_at(static_cast<std::int64_t>(k));
+            const std::string diagnostic = run_in_process(dir.path(), deck, *matrix, fixed_component_flags, &faults);
             EXPECT_EQ(diagnostic, ops[k - 1].diagnostic());
             EXPECT_EQ(list_dir(dir.path()), names) << "a failure leaves no temporary file";
             expect_old_or_new(dir, e, "failed");

@@ -324,9 +324,9 @@ TEST(Limits, InjectedFullDiskKeepsTheOldFile) {
     // Operation 9: the write of r00a00.dat (after the job list's open,
     // create, set permissions, write and rename, and the file's open,
     // create and set permissions).
-    io_faults::fail_at(9, ENOSPC);
-    const std::string diagnostic = run_in_process(dir.path(), study_a_deck(), *built_in_matrix());
-    io_faults::fail_at(0);
+    FileFaults faults = FileFaults::fail_at(9, ENOSPC);
+    const std::string diagnostic =
+        run_in_process(dir.path(), study_a_deck(), *built_in_matrix(), fixed_component_flags, &faults);
     EXPECT_EQ(diagnostic,
               "r00a00.dat: cannot write: No space left on device, while writing the case input file of run r00a00");
     EXPECT_EQ(list_dir(dir.path()), list_dir(golden_a()));

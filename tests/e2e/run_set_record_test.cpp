@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@
 #include "support/text_lines.hpp"
 #include "base/failure.hpp"
 #include "files/file_operation.hpp"
+#include "files/file_state.hpp"
 
 namespace casegen::testing {
 namespace {
@@ -83,10 +85,7 @@ void expect_file_list_of(const std::filesystem::path& dir, const Names& expected
         const std::string name = f["name"];
         listed.insert(name);
         std::optional<FileState> now;
-        {
-            InDirectory here(dir);
-            now = regular_file_state(name);
-        }
+        if (struct stat st {}; ::lstat((dir / name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) now = file_state_of(st);
         ASSERT_TRUE(now.has_value()) << name;
         EXPECT_EQ(f["size"].get<std::int64_t>(), now->size) << name;
         EXPECT_EQ(f["mtime_ns"].get<std::int64_t>(), now->mtime_ns) << name;
@@ -98,7 +97,8 @@ void expect_file_list_of(const std::filesystem::path& dir, const Names& expected
 // The command line run in this process in `dir`, standard error caught:
 // returns what it printed there, "casegen: " and the diagnostic when it
 // failed.
-std::string run_here(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+std::string run_here(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                     FileFaults* faults = nullptr) {
     std::vector<std::string_view> views(args.begin(), args.end());
     const CommandLine line = parse_command_line(views);
     EXPECT_EQ(line.error, "");
@@ -113,7 +113,7 @@ std::string run_here(const std::filesystem::path& dir, const std::vector<std::st
     {
         InDirectory here(dir);
         try {
-            run_command(line.options);
+            run_command(line.options, faults);
         } catch (const Failure& f) {
             failure = std::string("casegen: ") + f.what() + "\n";
         }
@@ -128,8 +128,8 @@ std::string run_here(const std::filesystem::path& dir, const std::vector<std::st
 void killed_here(const std::filesystem::path& dir, const std::vector<std::string>& args, std::int64_t k) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        io_faults::kill_at(k);
-        run_here(dir, args);
+        FileFaults faults = FileFaults::kill_at(k);
+        run_here(dir, args, &faults);
         ::_exit(0);
     }
     int status = 0;
@@ -157,7 +157,6 @@ protected:
         write_file(inputs_ / "two-runs.csv", two_runs_csv);
         write_file(inputs_ / "one-run.csv", one_run_csv);
     }
-    void TearDown() override { io_faults::kill_at(0); }
 
     std::string input(const char* name) const { return (inputs_ / name).string(); }
     std::vector<std::string> large() const { return {"--record", "--slurm", input("study-a.deck")}; }
@@ -169,9 +168,9 @@ protected:
                                const std::function<void(const std::filesystem::path&)>& prepare) {
         ScratchDir dir;
         prepare(dir.path());
-        io_faults::kill_at(0);
-        EXPECT_EQ(run_here(dir.path(), args), "");
-        return io_faults::operations();
+        FileFaults counted;
+        EXPECT_EQ(run_here(dir.path(), args, &counted), "");
+        return counted.operations();
     }
 
     ScratchDir inputs_;

@@ -28,20 +28,22 @@ protected:
     // The planned run's dataset directory and condition names.
     void set_run(const std::string& directory, const Lines& names) {
         run_.dataset_directory = directory;
-        run_.conditions.clear();
-        for (const std::string& name : names) run_.conditions.push_back({name});
+        conditions_.clear();
+        for (const std::string& name : names) conditions_.push_back({name});
     }
 
     void write(const std::string& name) {
         run_.name = name;
-        outclt(run_);
+        outclt(directory_, run_, conditions_);
     }
 
     Lines file(const std::string& name) const { return split_lines(read_file(dir_ / name), "|"); }
 
     ScratchDir dir_;
     InDirectory here_{dir_.path()};
+    RunSetDirectory directory_ = RunSetDirectory::lock();
     PlannedRun run_;
+    std::vector<PlannedCondition> conditions_;
 };
 
 TEST_F(CollectionFile, ExampleOfRunR10r01) {

@@ -21,6 +21,12 @@
 namespace casegen::testing {
 namespace {
 
+// The script written into the current directory, locked for the call.
+void write_slurm_script(const RunPlan& plan, const SlurmSettings& settings) {
+    RunSetDirectory directory = RunSetDirectory::lock();
+    casegen::write_slurm_script(directory, plan, settings);
+}
+
 RunPlan built_in_plan(const LConst& flags = fixed_component_flags) {
     return plan_runs(*built_in_matrix(), flags);
 }

@@ -72,18 +72,19 @@ protected:
         defdat(store);
     }
 
+    // Condition j (from 1), the run's conditions made as many when fewer.
+    StoredCondition& condition(std::int32_t j) {
+        if (store.run.conditions.size() < static_cast<std::size_t>(j)) set_count(j);
+        return store.run.conditions[static_cast<std::size_t>(j - 1)];
+    }
+
     void set_condition(std::int32_t j, std::string_view name, float speed, float heel = 0.0f,
                        float yaw = 0.0f, float dkeel = 0.0f, float drudr = 0.0f) {
-        RConst& r = store.rconst;
-        store.cconst.cndnam(j) = name;
-        r.speed(j) = speed;
-        r.heel(j) = heel;
-        r.yaw(j) = yaw;
-        r.dkeel(j) = dkeel;
-        r.drudr(j) = drudr;
-        r.sink(j) = 0.0f;
-        r.trim(j) = 0.0f;
+        condition(j) = {speed, heel, yaw, dkeel, drudr, 0.0f, 0.0f, std::string(name)};
     }
+
+    // The run has `count` conditions (nrcond).
+    void set_count(std::int32_t count) { store.run.conditions.resize(static_cast<std::size_t>(count)); }
 
     // Writes the case input file of `run` into a fresh directory and returns
     // its content; the directory must then hold exactly that one file.
@@ -91,7 +92,8 @@ protected:
         ScratchDir dir;
         {
             InDirectory in(dir.path());
-            outdat(store, TextField(run));
+            RunSetDirectory directory = RunSetDirectory::lock();
+            CaseInputWriter().write(directory, store, run);
         }
         std::vector<std::string> names = list_dir(dir.path());
         if (names.size() != 1) {
@@ -141,14 +143,15 @@ TEST_F(CaseFile, FileNameIsTheTrimmedRunNameWithDat) {
 
 TEST_F(CaseFile, ExistingLongerFileIsReplacedWhole) {
     set_condition(1, "ku050", 2.57221f);
-    store.iconst.nrcond = 1;
+    set_count(1);
     std::string fresh = write("ku");
 
     ScratchDir dir;
     write_file(dir / "ku.dat", std::string(30000, 'x') + "\n" + fresh + fresh);
     {
         InDirectory in(dir.path());
-        outdat(store, TextField("ku"));
+        RunSetDirectory directory = RunSetDirectory::lock();
+        CaseInputWriter().write(directory, store, "ku");
     }
     EXPECT_EQ(read_file(dir / "ku.dat"), fresh);
     EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"ku.dat"});
@@ -161,10 +164,10 @@ TEST_F(CaseFile, SixSectionsInOrderWithNothingBetweenThem) {
     c.netdir = "/data/nets";
     for (TextField* name : {&c.nethl, &c.netkl, &c.netbl, &c.netwg, &c.netfr, &c.netrd, &c.netfs})
         *name = "part.net";
-    c.datdir = "../ku";
-    c.rstdir = "/data/restart";
+    store.run.datdir = "../ku";
+    store.run.rstdir = "/data/restart";
     set_condition(1, "ku050", 2.57221f);
-    store.iconst.nrcond = 1;
+    set_count(1);
     std::string file = write();
     std::vector<std::string> titles;
     for (const std::string& record : split_lines(file))
@@ -213,7 +216,7 @@ TEST_F(GeneralSection, WholeSectionOfATypicalRun) {
     typical_run();
     store.rconst.ycsail0 = 10.0f;
     set_condition(1, "ku050", 2.57221f, 20.0f);
-    store.iconst.nrcond = 1;
+    set_count(1);
     EXPECT_EQ(section(general_title), R"(GENERAL   INPUT DATA FOR NONLINEAR VELKOR
 case title
 test case 1
@@ -448,7 +451,7 @@ TEST_F(SailCentre, YFollowsTheHeelOfTheFirstConditionOnly) {
         store.rconst.ycsail0 = row.ycsail0;
         set_condition(1, "r10000r01", 2.0f, row.heel1);
         set_condition(2, "r10080r01", 2.0f, row.heel2);
-        store.iconst.nrcond = 2;
+        set_count(2);
         EXPECT_EQ(sail_record(), row.record);
     }
 }
@@ -458,7 +461,7 @@ TEST_F(SailCentre, XAndZAreWrittenAsStored) {
     store.rconst.zcsail = -7.5f;
     store.rconst.ycsail0 = 4.0f;
     set_condition(1, "r10000r01", 2.0f, 60.0f);
-    store.iconst.nrcond = 1;
+    set_count(1);
     EXPECT_EQ(sail_record(), "    1.2500    2.0000   -7.5000      0.00    0.0000    0.0000|");
 }
 
@@ -860,11 +863,11 @@ TEST_F(NetworkSection, HullRecordAlwaysCarriesSixReals) {
 class IterationDataset : public CaseFile {
 protected:
     void typical_run() {
-        store.cconst.datdir = "../ku";
-        store.cconst.rstdir = "/data/restart";
+        store.run.datdir = "../ku";
+        store.run.rstdir = "/data/restart";
         set_condition(1, "ku050", 2.57221f);
         set_condition(2, "ku060", 3.08665f);
-        store.iconst.nrcond = 2;
+        set_count(2);
     }
 
     // The restart record: the fifth record of the DATASET section.
@@ -911,10 +914,10 @@ ku060
 
 TEST_F(IterationDataset, FollowUpRunSingleStageAndNoRestart) {
     prepare(2, 1);
-    store.cconst.datdir = "../nu";
-    store.cconst.rstdir = "none";
+    store.run.datdir = "../nu";
+    store.run.rstdir = "none";
     set_condition(1, "nu050 ku050", 2.57221f);
-    store.iconst.nrcond = 1;
+    set_count(1);
     std::string file = write("nu");
     EXPECT_EQ(section_of(file, iteration_title), single_stage);
     EXPECT_EQ(section_of(file, dataset_title), R"(DATASET   INPUT DATA FOR NONLINEAR VELKOR
@@ -1003,20 +1006,20 @@ TEST_F(IterationDataset, RestartRecord) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("restart \"" + row.restart + "\" dataset \"" + row.dataset + "\"");
-        store.cconst.rstdir = row.restart;
-        store.cconst.datdir = row.dataset;
+        store.run.rstdir = row.restart;
+        store.run.datdir = row.dataset;
         EXPECT_EQ(restart_record(), row.record);
     }
 }
 
 TEST_F(IterationDataset, DatasetDirectoryTrimmed) {
     typical_run();
-    store.cconst.datdir = "../ku   ";
+    store.run.datdir = "../ku   ";
     std::vector<std::string> records = split_lines(section(dataset_title));
     ASSERT_GE(records.size(), 3u);
     EXPECT_EQ(records[1], "quorin dataset directory");
     EXPECT_EQ(marked(records[2]), "../ku|");
-    store.cconst.datdir = "";
+    store.run.datdir = "";
     records = split_lines(section(dataset_title));
     ASSERT_GE(records.size(), 3u);
     EXPECT_EQ(marked(records[2]), "|");
@@ -1027,22 +1030,19 @@ TEST_F(IterationDataset, NoConditionsEndTheFileAfterTheColumnHeader) {
     const std::string ending =
         "quorin dataset filename and quorin restart filename and ..\n"
         "     speed      heel       yaw     dkeel     drudr      sink      trim\n";
-    for (std::int32_t count : {0, -1, std::numeric_limits<std::int32_t>::min()}) {
-        SCOPED_TRACE("nrcond " + std::to_string(count));
-        store.iconst.nrcond = count;
-        std::string file = write("ku");
-        ASSERT_GE(file.size(), ending.size());
-        EXPECT_EQ(file.substr(file.size() - ending.size()), ending);
-    }
+    set_count(0);
+    std::string file = write("ku");
+    ASSERT_GE(file.size(), ending.size());
+    EXPECT_EQ(file.substr(file.size() - ending.size()), ending);
 }
 
-TEST_F(IterationDataset, OnlyTheRunsOwnConditionsTwoRecordsEach) {
+TEST_F(IterationDataset, EveryConditionTwoRecords) {
     typical_run();
-    // Ten conditions left in the store, seven of them the run's.
+    // Ten conditions, then seven of them.
     for (std::int32_t j = 1; j <= 10; ++j)
         set_condition(j, cat({"r10", std::to_string(j), "0r01"}), 2.0f + 0.5f * static_cast<float>(j), 10.0f,
                       static_cast<float>(j), -2.0f, 1.5f);
-    store.iconst.nrcond = 7;
+    set_count(7);
     std::vector<std::string> records = split_lines(section(dataset_title));
     ASSERT_EQ(records.size(), 7u + 14u);
     EXPECT_EQ(records[7], "r1010r01");
@@ -1056,9 +1056,9 @@ TEST_F(IterationDataset, ConditionNamesAndValuesAsStored) {
     set_condition(1, "nu050r01 r10050r01", 123456.0f, -10.0f, -1234.5f, 1234.5f, -0.000001f);
     set_condition(2, "", 2.57221f);
     set_condition(3, "  lead", 0.5f, 0.0f, 0.0f, 0.0f, 0.0f);
-    store.rconst.sink(3) = -0.25f;
-    store.rconst.trim(3) = 12.3456789f;
-    store.iconst.nrcond = 3;
+    condition(3).sink = -0.25f;
+    condition(3).trim = 12.3456789f;
+    set_count(3);
     std::vector<std::string> records = split_lines(section(dataset_title));
     ASSERT_EQ(records.size(), 13u);
     EXPECT_EQ(marked(records[7]), "nu050r01 r10050r01|");
@@ -1067,23 +1067,6 @@ TEST_F(IterationDataset, ConditionNamesAndValuesAsStored) {
     EXPECT_EQ(marked(records[10]), "   2.57221   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000|");
     EXPECT_EQ(marked(records[11]), "  lead|");
     EXPECT_EQ(marked(records[12]), "   0.50000   0.00000   0.00000   0.00000   0.00000  -0.25000  12.34568|");
-}
-
-TEST_F(IterationDataset, CountAboveTheSlotsWritesTheFirstHundred) {
-    typical_run();
-    for (std::int32_t j = 1; j <= max_conditions; ++j) {
-        char name[16];
-        std::snprintf(name, sizeof name, "c%d", static_cast<int>(j));
-        set_condition(j, name, static_cast<float>(j));
-    }
-    for (std::int32_t count : {100, 101, 150}) {
-        SCOPED_TRACE("nrcond " + std::to_string(count));
-        store.iconst.nrcond = count;
-        std::vector<std::string> records = split_lines(section(dataset_title));
-        ASSERT_EQ(records.size(), 7u + 200u);
-        EXPECT_EQ(records[205], "c100");
-        EXPECT_EQ(marked(records[206]), " 100.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000|");
-    }
 }
 
 }  // namespace

@@ -180,6 +180,28 @@ TEST(DecimalNumber, ShortestTextReadsBackToTheSameBits) {
     }
 }
 
+// Most values take the F fields' integer path: it must give the exact
+// digits' text for every float, above all about the path's edges (0.0001,
+// 2^24, eight decimals) and for the decimal values a matrix holds.
+TEST(DecimalNumber, IntegerPathGivesTheExactDigitsText) {
+    auto same = [](float value) {
+        ASSERT_EQ(shortest_decimal(value), shortest_decimal_exact(value)) << bits(value);
+        ASSERT_EQ(shortest_decimal(-value), shortest_decimal_exact(-value)) << bits(value);
+    };
+    // Every float of a stride through the path's range and beyond it.
+    for (std::uint32_t b = bits(0.00005f); b < bits(3.0e7f); b += 4099U) same(std::bit_cast<float>(b));
+    // Every float around the edges.
+    for (const float edge : {0.0001f, 16777216.0f, 1.0f, 10.0f, 0.001f})
+        for (std::int32_t k = -3000; k <= 3000; ++k) same(std::bit_cast<float>(bits(edge) + static_cast<std::uint32_t>(k)));
+    // Hundredths and thousandths as a matrix writes them.
+    for (std::int32_t k = 0; k <= 200000; ++k) {
+        float value = 0.0f;
+        ASSERT_EQ(read_decimal(std::to_string(k / 1000) + "." + std::to_string(1000 + k % 1000).substr(1), value),
+                  DecimalRead::ok);
+        same(value);
+    }
+}
+
 TEST(MatrixFile, ReadsGroupsSetsAndUprightSpeeds) {
     // Comments, blank lines, CR LF line ends, blanks and quotes around
     // fields; groups in the order their heel first appears, interleaved

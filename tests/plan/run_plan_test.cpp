@@ -26,7 +26,7 @@ Lines summary(const RunPlan& plan) {
                            run.dataset_directory + (run.deck_restart() ? " deck-restart" : " none");
         if (run.base_run) line += " after " + plan.runs[*run.base_run].name;
         line += ":";
-        for (const PlannedCondition& c : run.conditions) line += " [" + c.name + "]";
+        for (const PlannedCondition& c : plan.conditions(run)) line += " [" + c.name + "]";
         lines.push_back(line);
     }
     return lines;
@@ -66,7 +66,7 @@ TEST(RunPlan, ConditionValuesOfASetRunAndItsFollowUp) {
     // r10r03: group 2, set 4 (yaw 4, dkeel 5, drudr 4); 8 knots is 4.115528 m/s.
     const PlannedRun& r10r03 = plan.runs[6];
     ASSERT_EQ(r10r03.name, "r10r03");
-    const PlannedCondition& c = r10r03.conditions[1];
+    const PlannedCondition& c = plan.conditions(r10r03)[1];
     EXPECT_EQ(c.knots, 8.0f);
     EXPECT_EQ(c.speed, 8.0f * 0.514441f);
     EXPECT_EQ(c.heel, 10.0f);
@@ -76,8 +76,8 @@ TEST(RunPlan, ConditionValuesOfASetRunAndItsFollowUp) {
     // The follow-up carries its base run's first condition, speed 0.0.
     const PlannedRun& w20a00 = plan.runs[8];
     ASSERT_EQ(w20a00.name, "w20a00");
-    EXPECT_EQ(w20a00.conditions[0].speed, 0.0f);
-    EXPECT_EQ(w20a00.conditions[0].heel, 20.0f);
+    EXPECT_EQ(plan.conditions(w20a00)[0].speed, 0.0f);
+    EXPECT_EQ(plan.conditions(w20a00)[0].heel, 20.0f);
 }
 
 // ku 6.0 and 7.5 knots; one group at heel 9.5 whose first set is empty and
@@ -100,8 +100,8 @@ TEST(RunPlan, UprightRunsComeFirstWithoutFrudAndRudr) {
     EXPECT_EQ(summary(plan), (Lines{"ku upright nside 1 ileak 0 ../ku deck-restart: [ku060] [ku075]",
                                     "nu upright follow-up nside 1 ileak 1 ../ku none after ku: [nu060 ku060]",
                                     "r10r01 base nside 2 ileak 0 ../r10r01 deck-restart: [r10073r01]"}));
-    EXPECT_EQ(plan.runs[0].conditions[0].speed, 6.0f * 0.514441f);
-    EXPECT_EQ(plan.runs[1].conditions[0].speed, 6.0f * 0.514441f);
+    EXPECT_EQ(plan.conditions(plan.runs[0])[0].speed, 6.0f * 0.514441f);
+    EXPECT_EQ(plan.conditions(plan.runs[1])[0].speed, 6.0f * 0.514441f);
     for (int k : {0, 1}) {
         EXPECT_FALSE(plan.runs[k].components.lfrud);
         EXPECT_FALSE(plan.runs[k].components.lrudr);
@@ -146,7 +146,7 @@ TEST(RunPlan, ConditionsBeyondTheStoreAreNotPlanned) {
     m->ncond(1, 4) = 150;  // reads on into the next set's cells
     RunPlan plan = plan_runs(*m, fixed_flags);
     ASSERT_EQ(plan.runs.size(), 2u);
-    EXPECT_EQ(plan.runs[0].conditions.size(), 100u);
+    EXPECT_EQ(plan.runs[0].condition_count, 100u);
     EXPECT_EQ(plan.runs[0].name, "r30a00");
 }
 
@@ -189,11 +189,11 @@ TEST(RunPlan, SpeedAndHeelTagsRoundHalvesAwayFromZero) {
     EXPECT_EQ(run_names(plan), (Lines{"r10a00", "w10a00", "r00a00", "w00a00", "r05a00", "w05a00", "r20a00", "w20a00",
                                       "r31a00", "w31a00"}));
     Lines names;
-    for (const PlannedCondition& c : plan.runs[0].conditions) names.push_back(c.name);
+    for (const PlannedCondition& c : plan.conditions(plan.runs[0])) names.push_back(c.name);
     EXPECT_EQ(names, (Lines{"r10073a00", "r10000a00", "r10060a00", "r10160a00", "r10000a00", "r10100a00"}));
     // The follow-up continues from its base run's first condition.
-    ASSERT_EQ(plan.runs[1].conditions.size(), 1u);
-    EXPECT_EQ(plan.runs[1].conditions[0].name, "w10073a00 r10073a00");
+    ASSERT_EQ(plan.runs[1].condition_count, 1u);
+    EXPECT_EQ(plan.conditions(plan.runs[1])[0].name, "w10073a00 r10073a00");
 }
 
 TEST(RunPlan, UprightRunsLeaveOutFrudAndRudrOnlyForThemselves) {

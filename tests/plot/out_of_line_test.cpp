@@ -20,14 +20,15 @@ RunPlan plan_of(const std::vector<std::vector<std::pair<float, float>>>& runs) {
     for (std::size_t r = 0; r < runs.size(); ++r) {
         PlannedRun run;
         run.name = "r10r" + std::to_string(r);
+        const std::size_t first = plan.condition_list.size();
         for (const auto& [knots, yaw] : runs[r]) {
             PlannedCondition c;
             c.knots = knots;
             c.heel = 10.0f;
             c.yaw = yaw;
-            run.conditions.push_back(c);
+            plan.condition_list.push_back(c);
         }
-        plan.runs.push_back(run);
+        plan.add_run(run, first);
     }
     return plan;
 }

@@ -106,18 +106,6 @@ TEST(TextField, EveryLengthOfTextIsPutAndPadded) {
             EXPECT_EQ(field, "#" + expected + "#") << width << " " << n;
         }
     }
-    // Into a field blank from a column on: only the columns before it change.
-    for (std::size_t reach : {std::size_t{0}, std::size_t{5}, std::size_t{16}, std::size_t{40}, std::size_t{255}}) {
-        for (std::size_t n : {std::size_t{0}, std::size_t{3}, std::size_t{17}, std::size_t{40}, std::size_t{250}}) {
-            std::string field(257, ' ');
-            std::fill(field.begin() + 1, field.begin() + 1 + static_cast<std::ptrdiff_t>(reach), '#');
-            field.front() = field.back() = '|';
-            put_text(field.data() + 1, 255, std::string_view(text).substr(0, n), reach);
-            std::string expected = text.substr(0, n);
-            expected.resize(255, ' ');
-            EXPECT_EQ(field, "|" + expected + "|") << reach << " " << n;
-        }
-    }
     TextField field = std::string_view(text);
     field = field.view().substr(0, 40);  // its own characters, shorter
     EXPECT_EQ(field.view(), text.substr(0, 40) + std::string(215, ' '));

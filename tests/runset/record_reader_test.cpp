@@ -14,9 +14,9 @@
 namespace casegen::testing {
 namespace {
 
-std::string lines_of(const std::function<void(const RecordLines&)>& write) {
+std::string lines_of(const std::function<void(const JsonWriter::Sink&)>& write) {
     std::string text;
-    write([&text](std::string_view line) { (text += line) += '\n'; });
+    write([&text](std::string_view piece) { text += piece; });
     return text;
 }
 
@@ -31,7 +31,7 @@ TEST(RecordReader, ReadsTheIntentsEntriesAndStopsAfterTheList) {
     const std::vector<ListedFile> files{{"r10a00.dat", false, FileState{5385, -1}},
                                         {"sample.qjob", true, FileState{0, 1797333325069489955}},
                                         {"r10a00.clt", true, std::nullopt}};
-    const std::string intent = lines_of([&](const RecordLines& out) { write_intent_record(out, files); });
+    const std::string intent = lines_of([&](const JsonWriter::Sink& out) { write_intent_record(out, files); });
     // What follows the list is never looked at.
     for (const std::string& text : {intent, intent.substr(0, intent.find("\"format\"")) + "garbage"}) {
         const RecordFileList read = read_text(text);

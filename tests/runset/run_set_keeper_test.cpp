@@ -8,17 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "files/output_file.hpp"
+#include "files/run_set_directory.hpp"
 #include "runset/record_reader.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace casegen::testing {
 namespace {
 
-void write_run_set_file(const std::string& name, std::string_view line) {
-    OutputFile file(name, "writing " + name);
-    file.write_line(line);
-    file.close();
+void write_run_set_file(RunSetDirectory& directory, const std::string& name, std::string_view line) {
+    directory.write_file(name, "writing " + name, std::string(line) + "\n");
 }
 
 // A call's directory, made current, and the facts of an empty plan.
@@ -37,14 +35,15 @@ TEST_F(RunSetKeeperTest, AFileChangedAfterCasegenClosedItIsNeverRetired) {
     auto warn = [&warnings](const std::string& text) { warnings.push_back(text); };
 
     {
-        RunSetKeeper keeper(warn);
+        RunSetDirectory directory = RunSetDirectory::lock();
+        RunSetKeeper keeper(directory, warn);
         keeper.begin({"r00a00.dat", "r00a00.clt"}, true);
-        write_run_set_file("r00a00.dat", "casegen's");
-        write_run_set_file("r00a00.clt", "casegen's");
+        write_run_set_file(directory, "r00a00.dat", "casegen's");
+        write_run_set_file(directory, "r00a00.clt", "casegen's");
         write_file(dir / "r00a00.dat", "changed before the record was written\n");
         // Appended to by name, as the job list is when its handle is lost:
         // the record looks at what the name holds.
-        append_records("r00a00.clt", "adding to r00a00.clt", "(a)", {"appended"});
+        directory.append("r00a00.clt", "adding to r00a00.clt", "appended\n");
         keeper.finish(&facts);
     }
     const RecordFileList record = read_record_file_list();
@@ -57,12 +56,14 @@ TEST_F(RunSetKeeperTest, AFileChangedAfterCasegenClosedItIsNeverRetired) {
 
     // The next call writes other names: the unchanged file goes, the changed one stays.
     {
-        RunSetKeeper keeper(warn);
+        RunSetDirectory directory = RunSetDirectory::lock();
+        RunSetKeeper keeper(directory, warn);
         keeper.begin({"r10a00.dat"}, true);
-        write_run_set_file("r10a00.dat", "casegen's");
+        write_run_set_file(directory, "r10a00.dat", "casegen's");
         keeper.finish(&facts);
     }
-    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"r00a00.dat", "r10a00.dat", "run-set.json"}))
+    EXPECT_EQ(list_dir(dir.path()),
+              (std::vector<std::string>{"r00a00.dat", "r10a00.dat", "run-set.json"}))
         << "r00a00.clt, as casegen left it, retired";
     EXPECT_EQ(read_file(dir / "r00a00.dat"), "changed before the record was written\n");
     EXPECT_EQ(warnings, std::vector<std::string>{"r00a00.dat changed since casegen wrote it; kept"});
@@ -76,12 +77,14 @@ TEST_F(RunSetKeeperTest, EachNameIsListedOnceInWritingOrder) {
         for (const ListedFile& f : record.files) names.push_back(f.name + (f.pending ? " (pending)" : ""));
         return names;
     };
-    RunSetKeeper keeper([](const std::string& text) { ADD_FAILURE() << text; });
+    RunSetDirectory directory = RunSetDirectory::lock();
+    RunSetKeeper keeper(directory, [](const std::string& text) { ADD_FAILURE() << text; });
     keeper.begin({"r00a00.dat", "r00a00.clt", "r00a00.dat", "sample.qjob", "r00a00.clt", "r10a00.dat"}, true);
     EXPECT_EQ(names_of(read_record_file_list()),
               (std::vector<std::string>{"r00a00.dat (pending)", "r00a00.clt (pending)", "sample.qjob (pending)",
                                         "r10a00.dat (pending)"}));
-    for (const char* name : {"r10a00.dat", "sample.qjob", "r00a00.clt", "r00a00.dat"}) write_run_set_file(name, "x");
+    for (const char* name : {"r10a00.dat", "sample.qjob", "r00a00.clt", "r00a00.dat"})
+        write_run_set_file(directory, name, "x");
     keeper.finish(&facts);
     EXPECT_EQ(names_of(read_record_file_list()),
               (std::vector<std::string>{"r00a00.dat", "r00a00.clt", "sample.qjob", "r10a00.dat"}));

@@ -97,14 +97,14 @@ ProgramResult run_other_program(const std::string& program, const std::filesyste
 }
 
 std::string run_in_process(const std::filesystem::path& dir, const std::string& deck,
-                           const CaseMatrix& matrix, const LConst& flags) {
+                           const CaseMatrix& matrix, const LConst& flags, FileFaults* faults) {
     InDirectory here(dir);
     LineInput input = LineInput::from_text(deck);
     FreeFormReader reader(input);
     try {
         Options options;
         options.components = flags;
-        run_casegen(matrix, reader, options);
+        run_casegen(matrix, reader, options, nullptr, faults);
     } catch (const Failure& failure) {
         return failure.what();
     }

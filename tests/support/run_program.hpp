@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_operation.hpp"
 #include "plan/case_matrix.hpp"
 #include "store/parameter_store.hpp"
 #include "driver/setup_deck.hpp"
@@ -55,10 +56,12 @@ ProgramResult run_program_with_args(const std::filesystem::path& dir, const std:
 ProgramResult run_other_program(const std::string& program, const std::filesystem::path& dir,
                                 const std::string& deck);
 
-// Runs the driver in this process in `dir`. Returns "" on success, else the
-// failure's diagnostic line (without the "casegen: " prefix).
+// Runs the driver in this process in `dir`, its file operations counted by
+// `faults` when given. Returns "" on success, else the failure's diagnostic
+// line (without the "casegen: " prefix).
 std::string run_in_process(const std::filesystem::path& dir, const std::string& deck,
-                           const CaseMatrix& matrix, const LConst& flags = fixed_component_flags);
+                           const CaseMatrix& matrix, const LConst& flags = fixed_component_flags,
+                           FileFaults* faults = nullptr);
 
 // The built-in case matrix, on the heap.
 std::unique_ptr<CaseMatrix> built_in_matrix();

@@ -15,7 +15,7 @@
 
 namespace casegen {
 
-int run_command(const Options&) {
+int run_command(const Options&, FileFaults*) {
     LineInput input = LineInput::from_fd(STDIN_FILENO, "standard input");
     FreeFormReader deck(input);
     TextField line;

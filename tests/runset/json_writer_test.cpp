@@ -1,14 +1,17 @@
-// JSON text of our own making, read back by the JSON library: every byte
-// survives as a string or as base64, and fields of the case input files
-// become numbers.
+// JSON text of our own making, read back by the JSON library: the layout of
+// inline and block containers, every byte as a string or as base64, and the
+// fields of the case input files as numbers.
 #include "runset/json_text.hpp"
+#include "runset/json_writer.hpp"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <functional>
 #include <string>
 
 namespace casegen::json {
+using casegen::JsonWriter;
 namespace {
 
 using Json = nlohmann::json;
@@ -29,22 +32,77 @@ TEST(Utf8, WellFormedOnly) {
     for (const Case& c : cases) EXPECT_EQ(is_utf8(c.bytes), c.utf8) << c.bytes;
 }
 
+// One value written alone: the text a top-level value comes to.
+std::string written(const std::function<void(JsonWriter&)>& write) {
+    std::string text;
+    JsonWriter json([&text](std::string_view piece) { text += piece; });
+    write(json);
+    json.finish();
+    return text;
+}
+
+TEST(JsonWriter, InlineAndBlockContainersNestAsTheRecordLaysThemOut) {
+    using Layout = JsonWriter::Layout;
+    const std::string text = written([](JsonWriter& json) {
+        json.begin_object(Layout::block);
+        json.key("files");
+        json.begin_array(Layout::block);
+        json.end_array();
+        json.key("runs");
+        json.begin_array(Layout::block);
+        for (const char* name : {"r00a00", "w00a00"}) {
+            json.begin_object(Layout::inline_);
+            json.key("name");
+            json.string(name);
+            json.key("list");
+            json.begin_array(Layout::inline_);
+            json.integer(-9223372036854775807 - 1);
+            json.null();
+            json.boolean(true);
+            json.end_array();
+            json.key("conditions");
+            json.begin_array(Layout::block);
+            json.begin_object(Layout::inline_);
+            json.key("knots");
+            json.field_number("     .5");
+            json.end_object();
+            json.integer(7);
+            json.end_array();
+            json.end_object();
+        }
+        json.end_array();
+        json.end_object();
+    });
+    EXPECT_EQ(text, R"({
+  "files": [],
+  "runs": [
+    {"name": "r00a00", "list": [-9223372036854775808, null, true], "conditions": [
+      {"knots": 0.5},
+      7
+    ]},
+    {"name": "w00a00", "list": [-9223372036854775808, null, true], "conditions": [
+      {"knots": 0.5},
+      7
+    ]}
+  ]
+}
+)");
+    EXPECT_TRUE(Json::accept(text));
+}
+
 TEST(Strings, EveryByteReadsBack) {
     // Every ASCII byte (NUL and the control characters too) in a string,
     // and every byte value through base64.
     std::string ascii;
     for (int b = 0; b < 128; ++b) ascii += static_cast<char>(b);
     ascii += "\xc3\xa9\xf0\x9f\x8c\x8a";
-    std::string out;
-    append_text(out, ascii);
-    EXPECT_EQ(Json::parse(out).get<std::string>(), ascii);
+    EXPECT_EQ(Json::parse(written([&](JsonWriter& json) { json.text(ascii); })).get<std::string>(), ascii);
 
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
     for (std::size_t cut = 0; cut < 3; ++cut) {
         const std::string bytes = all.substr(cut);
-        out.clear();
-        append_text(out, bytes);
+        const std::string out = written([&](JsonWriter& json) { json.text(bytes); });
         const Json j = Json::parse(out);
         ASSERT_TRUE(j.is_object()) << out;
         EXPECT_EQ(j.size(), 1u);
@@ -70,12 +128,12 @@ TEST(FieldNumbers, AsTheFileShowsThemOrAsText) {
         // Shapes near a field's that are no numbers stay text.
         {"01.50", "\"01.50\""},   {"1.", "\"1.\""},         {" . ", "\".\""},
         {"-", "\"-\""},           {"", "\"\""},             {"-.", "\"-.\""},
-        {"12.5.1", "\"12.5.1\""}, {"-12.5e2", "-12.5e2"},
+        {"12.5.1", "\"12.5.1\""}, {"-12.5e2", "-12.5e2"},   {"--1", "\"--1\""},
+        {"1e", "\"1e\""},         {"1e+", "\"1e+\""},     {"0", "0"},
     };
     for (const Case& c : cases) {
-        std::string out;
-        append_field_number(out, c.field);
-        EXPECT_EQ(out, c.json) << c.field;
+        const std::string out = written([&](JsonWriter& json) { json.field_number(c.field); });
+        EXPECT_EQ(out, std::string(c.json) + "\n") << c.field;
         EXPECT_TRUE(Json::accept(out)) << out;
     }
 }

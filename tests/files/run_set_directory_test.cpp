@@ -1,6 +1,7 @@
 // Output files: written whole under a temporary name and renamed over their
 // name, never written through what stands there; appends with one write;
-// every I/O failure named, with no temporary file left behind.
+// every I/O failure named, with no temporary file left behind. The run set's
+// directory: its lock, the names it held, the states of the files closed.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -21,12 +22,9 @@
 #include "support/scratch_dir.hpp"
 #include "support/text_lines.hpp"
 #include "base/failure.hpp"
-#include "files/closed_file_states.hpp"
-#include "files/directory_lock.hpp"
-#include "files/names_at_lock.hpp"
 #include "files/output_file.hpp"
+#include "files/run_set_directory.hpp"
 #include "files/temporary_files.hpp"
-#include "record/text_field.hpp"
 
 namespace casegen {
 namespace {
@@ -46,7 +44,7 @@ mode_t permissions(const std::filesystem::path& file) {
 
 void write_whole_file(const std::string& name, const std::string& record) {
     OutputFile file(name, step);
-    file.write("(a)", {std::string_view(record)});
+    file.write(record + "\n");
     file.close();
 }
 
@@ -64,16 +62,14 @@ private:
 
 class OutputFileTest : public ::testing::Test {
 protected:
-    void TearDown() override { io_faults::fail_at(0); }
-
     testing::ScratchDir dir;
     testing::InDirectory here{dir.path()};
 };
 
 TEST_F(OutputFileTest, MissingFileIsCreated) {
     OutputFile file("r00a00.dat", step);
-    file.write("(a)", {"GENERAL"});
-    file.write("(3i10)", {1, 2, 3});
+    file.write("GENERAL\n");
+    file.write("         1         2         3\n");
     file.close();
     EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"r00a00.dat"});
     EXPECT_EQ(read_file(dir / "r00a00.dat"), "GENERAL\n         1         2         3\n");
@@ -92,7 +88,7 @@ TEST_F(OutputFileTest, NameKeepsItsOldContentUntilTheClose) {
     write_file(dir / "r00a00.dat", "old\n");
     OutputFile file("r00a00.dat", step);
     // Past the point where pending records are written out.
-    for (int k = 0; k < 20000; ++k) file.write("(a)", {"a line of the new file"});
+    for (int k = 0; k < 20000; ++k) file.write("a line of the new file\n");
     EXPECT_EQ(read_file(dir / "r00a00.dat"), "old\n");
     EXPECT_EQ(list_dir(dir.path()).size(), 2u) << "the new file stands beside the old one";
     file.close();
@@ -103,8 +99,7 @@ TEST_F(OutputFileTest, NameKeepsItsOldContentUntilTheClose) {
 TEST_F(OutputFileTest, LeadingAndTrailingBlanksOfTheNameAreIgnored) {
     write_whole_file("   r10r01.clt   ", "one");
     // A whole text field as the name: its padding is not part of the name.
-    TextField name = std::string_view("r10r01.dat");
-    write_whole_file(std::string(name.view()), "two");
+    write_whole_file("r10r01.dat" + std::string(245, ' '), "two");
     EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"r10r01.clt", "r10r01.dat"}));
     EXPECT_EQ(read_file(dir / "r10r01.clt"), "one\n");
     EXPECT_EQ(read_file(dir / "r10r01.dat"), "two\n");
@@ -114,9 +109,9 @@ TEST_F(OutputFileTest, ManyRecordsArriveInOrder) {
     std::string expected;
     OutputFile file("many.dat", step);
     for (std::int32_t k = 0; k < 20000; ++k) {
-        file.write("(i10,a)", {k, " end"});
         char line[32];
         std::snprintf(line, sizeof line, "%10d end\n", static_cast<int>(k));
+        file.write(line);
         expected += line;
     }
     file.close();
@@ -184,18 +179,18 @@ TEST_F(OutputFileTest, NameThatIsNoRegularFileIsAFailure) {
         const char* reason;
     } rows[] = {{"directory.dat", "Is a directory"}, {"fifo.dat", "not a regular file"},
                 {"socket.dat", "not a regular file"}};
+    RunSetDirectory directory = RunSetDirectory::lock();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(failure_of([&] { write_whole_file(row.name, "new"); }),
                   std::string(row.name) + ": cannot open: " + row.reason + ", while " + step);
-        EXPECT_EQ(failure_of([&] {
-                      append_records(row.name, "adding run r00a00 to the job list", "(a)", {"line"});
-                  }),
+        EXPECT_EQ(failure_of([&] { directory.append(row.name, "adding run r00a00 to the job list", "line\n"); }),
                   std::string(row.name) + ": cannot open: " + row.reason +
                       ", while adding run r00a00 to the job list");
     }
     ::close(sock);
-    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"directory.dat", "fifo.dat", "socket.dat"}));
+    EXPECT_EQ(list_dir(dir.path()),
+              (std::vector<std::string>{"directory.dat", "fifo.dat", "socket.dat"}));
     EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo.dat"));
 }
 
@@ -215,32 +210,33 @@ TEST_F(OutputFileTest, AppendsGoAfterWhateverTheFileHolds) {
         {"#! /bin/csh\n#\n", "#! /bin/csh\n#\nappended\n"},
         {"#! /bin/csh\nhalf", "#! /bin/csh\nhalfappended\n"},  // a last line without newline goes on
     };
+    RunSetDirectory directory = RunSetDirectory::lock();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.before == nullptr ? "no file" : row.before);
         std::filesystem::remove(dir / "sample.qjob");
         if (row.before != nullptr) write_file(dir / "sample.qjob", row.before);
-        append_records("sample.qjob", "adding run r00a00 to the job list", "(a)", {"appended"});
+        directory.append("sample.qjob", "adding run r00a00 to the job list", "appended\n");
         EXPECT_EQ(read_file(dir / "sample.qjob"), row.after);
     }
 }
 
 TEST_F(OutputFileTest, AppendsGoThroughTheKeptHandleWhileTheNameRefersToIt) {
     Umask mask(0222);  // the new job list is read-only
-    OutputFile start("sample.qjob", "starting the job list");
-    start.write("(a)", {"#! /bin/csh", "#"});
-    start.close_keeping_open_for_appends();
+    FileFaults counted;
+    RunSetDirectory directory = RunSetDirectory::lock(".", &counted);
+    directory.write_file_kept_open("sample.qjob", "starting the job list", "#! /bin/csh\n#\n");
     EXPECT_EQ(permissions(dir / "sample.qjob"), 0555u);
-    io_faults::fail_at(0);
-    append_records("sample.qjob", "adding run r00a00 to the job list", "(a)", {"one"});
-    EXPECT_EQ(io_faults::operations(), 2) << "open (the look at the name) and write";
+    const std::int64_t before = counted.operations();
+    directory.append("sample.qjob", "adding run r00a00 to the job list", "one\n");
+    EXPECT_EQ(counted.operations() - before, 2) << "open (the look at the name) and write";
     EXPECT_EQ(read_file(dir / "sample.qjob"), "#! /bin/csh\n#\none\n");
 
     // Replaced in between: the new file is opened by name, the kept one left.
     write_file(dir / "other", "other\n");
     std::filesystem::rename(dir / "other", dir / "sample.qjob");
-    io_faults::fail_at(0);
-    append_records("sample.qjob", "adding run w00a00 to the job list", "(a)", {"two"});
-    EXPECT_EQ(io_faults::operations(), 3) << "open, write, close";
+    const std::int64_t between = counted.operations();
+    directory.append("sample.qjob", "adding run w00a00 to the job list", "two\n");
+    EXPECT_EQ(counted.operations() - between, 3) << "open, write, close";
     EXPECT_EQ(read_file(dir / "sample.qjob"), "other\ntwo\n");
 }
 
@@ -248,7 +244,8 @@ TEST_F(OutputFileTest, AppendNeverFollowsASymbolicLink) {
     testing::ScratchDir elsewhere;
     write_file(elsewhere / "target", "not ours\n");
     std::filesystem::create_symlink(elsewhere / "target", dir / "sample.qjob");
-    EXPECT_EQ(failure_of([] { append_records("sample.qjob", "adding run r00a00 to the job list", "(a)", {"x"}); }),
+    RunSetDirectory directory = RunSetDirectory::lock();
+    EXPECT_EQ(failure_of([&] { directory.append("sample.qjob", "adding run r00a00 to the job list", "x\n"); }),
               "sample.qjob: cannot open: not a regular file, while adding run r00a00 to the job list");
     EXPECT_EQ(read_file(elsewhere / "target"), "not ours\n");
 }
@@ -266,15 +263,14 @@ class InjectedFault : public OutputFileTest, public ::testing::WithParamInterfac
 // temporary file.
 TEST_P(InjectedFault, IsReportedWithTheOperationAndLeavesTheOldFile) {
     write_file(dir / "r00a00.clt", "old\n");
-    io_faults::fail_at(GetParam().k);
-    EXPECT_EQ(failure_of([] {
-                  OutputFile file("r00a00.clt", "writing the collection control file of run r00a00");
-                  file.write("(a)", {"r00a00"});
-                  file.close();
+    FileFaults faults = FileFaults::fail_at(GetParam().k);
+    RunSetDirectory directory = RunSetDirectory::lock(".", &faults);
+    EXPECT_EQ(failure_of([&] {
+                  directory.write_file("r00a00.clt", "writing the collection control file of run r00a00", "r00a00\n");
               }),
               std::string("r00a00.clt: cannot ") + GetParam().operation +
                   ": Input/output error, while writing the collection control file of run r00a00");
-    EXPECT_EQ(io_faults::operations(), GetParam().k);
+    EXPECT_EQ(faults.operations(), GetParam().k);
     EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"r00a00.clt"});
     EXPECT_EQ(read_file(dir / "r00a00.clt"), "old\n");
 }
@@ -289,29 +285,17 @@ INSTANTIATE_TEST_SUITE_P(EachOperation, InjectedFault,
                          });
 
 TEST_F(OutputFileTest, FaultBeyondTheLastOperationChangesNothing) {
-    io_faults::fail_at(6);  // a new file has no permissions to take over: five operations
-    write_whole_file("r00a00.clt", "r00a00");
+    FileFaults faults = FileFaults::fail_at(6);  // a new file has no permissions to take over: five operations
+    RunSetDirectory directory = RunSetDirectory::lock(".", &faults);
+    directory.write_file("r00a00.clt", step, "r00a00\n");
     EXPECT_EQ(read_file(dir / "r00a00.clt"), "r00a00\n");
 }
 
-// The process number is asked once, and again in a forked child, whose
-// temporaries must not take its parent's number.
-TEST_F(OutputFileTest, TemporaryNamesOfAForkedChildCarryItsOwnNumber) {
-    const std::string parent = temporary_name("x");
-    EXPECT_EQ(parent, ".casegen-tmp-" + std::to_string(::getpid()) + "-x");
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(temporary_name("x") == ".casegen-tmp-" + std::to_string(::getpid()) + "-x" ? 0 : 1);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(temporary_name("x"), parent);
-}
-
 TEST_F(OutputFileTest, TemporaryNamesAreRecognisedAndSwept) {
-    const std::string temporary = temporary_name("r00a00.dat");
-    EXPECT_TRUE(temporary.starts_with(".casegen-tmp-" + std::to_string(::getpid()) + "-")) << temporary;
-    EXPECT_TRUE(temporary.ends_with("-r00a00.dat")) << temporary;
-    EXPECT_EQ(temporary_name("sub/r00a00.dat"), "sub/" + temporary);
+    EXPECT_EQ(process_number(), std::to_string(::getpid()));
+    const std::string temporary = temporary_name("r00a00.dat", "12345");
+    EXPECT_EQ(temporary, ".casegen-tmp-12345-r00a00.dat");
+    EXPECT_EQ(temporary_name("sub/r00a00.dat", "12345"), "sub/" + temporary);
     const struct {
         const char* entry;
         bool temporary;
@@ -341,41 +325,24 @@ TEST_F(OutputFileTest, NamesTheLockedDirectoryDidNotHoldAreTheOnlyOnesNotLookedA
     const Umask umask(022);
     write_file(dir / "R00A00.DAT", "the user's");
     ::chmod("R00A00.DAT", 0600);
-    {
-        const DirectoryLock lock = lock_output_directory();
-        const struct {
-            const char* name;
-            bool may_hold;
-        } rows[] = {{"R00A00.DAT", true}, {"r00a00.dat", true}, {".casegen-lock", true}, {"r00a01.dat", false},
-                    {"sub/r00a01.dat", true}, {"../r00a01.dat", true}, {"", true}, {".", true}};
-        for (const auto& row : rows) EXPECT_EQ(may_hold_file(row.name), row.may_hold) << row.name;
+    RunSetDirectory directory = RunSetDirectory::lock();
+    const struct {
+        const char* name;
+        bool may_hold;
+    } rows[] = {{"R00A00.DAT", true}, {"r00a00.dat", true}, {".casegen-lock", true}, {"r00a01.dat", false},
+                {"sub/r00a01.dat", true}, {"../r00a01.dat", true}, {"", true}, {".", true}};
+    for (const auto& row : rows) EXPECT_EQ(directory.may_hold_file(row.name), row.may_hold) << row.name;
 
-        write_whole_file("R00A00.DAT", "casegen's");
-        EXPECT_EQ(permissions(dir / "R00A00.DAT"), 0600u);  // looked at: its bits kept
-        write_whole_file("r00a01.dat", "first");
-        EXPECT_TRUE(may_hold_file("r00a01.dat"));
-        ::chmod("r00a01.dat", 0640);
-        write_whole_file("r00a01.dat", "second");
-        EXPECT_EQ(permissions(dir / "r00a01.dat"), 0640u);
-        append_records("w00a00.dat", step, "(a)", {"appended"});
-        EXPECT_TRUE(may_hold_file("w00a00.dat"));
-        // As many names as the largest study puts: each put one is held, no other.
-        for (int k = 0; k < 6000; ++k) note_file_put("r" + std::to_string(k) + ".dat");
-        int held = 0;
-        int others = 0;
-        for (int k = 0; k < 6000; ++k) {
-            held += may_hold_file("r" + std::to_string(k) + ".dat") ? 1 : 0;
-            others += may_hold_file("r" + std::to_string(k) + ".clt") ? 1 : 0;
-        }
-        EXPECT_EQ(held, 6000);
-        EXPECT_EQ(others, 0);
-        EXPECT_TRUE(may_hold_file("R00A00.DAT"));
-    }
-    // Once the lock is let go, another program may have written anything.
-    EXPECT_TRUE(may_hold_file("r00a02.dat"));
-    keep_names_at_lock(std::nullopt);  // a listing that could not be read
-    EXPECT_TRUE(may_hold_file("r00a02.dat"));
-    forget_names_at_lock();
+    directory.write_file("R00A00.DAT", step, "casegen's\n");
+    EXPECT_EQ(permissions(dir / "R00A00.DAT"), 0600u);  // looked at: its bits kept
+    directory.write_file("r00a01.dat", step, "first\n");
+    EXPECT_TRUE(directory.may_hold_file("r00a01.dat"));
+    ::chmod("r00a01.dat", 0640);
+    directory.write_file("r00a01.dat", step, "second\n");
+    EXPECT_EQ(permissions(dir / "r00a01.dat"), 0640u);
+    directory.append("w00a00.dat", step, "appended\n");
+    EXPECT_TRUE(directory.may_hold_file("w00a00.dat"));
+    EXPECT_FALSE(directory.may_hold_file("r00a02.dat"));
 }
 
 // The state each file had as casegen closed it, for the run set record.
@@ -386,43 +353,42 @@ TEST_F(OutputFileTest, ClosedFilesAreNotedAsCasegenLeftThem) {
         return std::pair{static_cast<std::int64_t>(st.st_size),
                          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
     };
+    RunSetDirectory directory = RunSetDirectory::lock();
     // The last note for the name, as the record takes it.
-    auto noted = [](const char* name) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
+    auto noted = [&directory](const char* name) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
         std::optional<FileState> state;
-        for (const ClosedFile& f : closed_files())
+        for (const ClosedFile& f : directory.closed_files())
             if (f.name == name) state = f.state;
         if (!state) return std::nullopt;
         return std::pair{state->size, state->mtime_ns};
     };
 
-    write_whole_file("r00a00.dat", "before");
+    directory.write_file("r00a00.dat", step, "before\n");
     EXPECT_EQ(noted("r00a00.dat"), std::nullopt) << "nothing noted until asked";
 
-    start_noting_closed_files();
-    write_whole_file("r00a00.dat", "casegen's");
+    directory.start_noting_closed_files();
+    directory.write_file("r00a00.dat", step, "casegen's\n");
     EXPECT_EQ(noted("r00a00.dat"), lstat_state("r00a00.dat"));
     // Changed by someone else afterwards: the note keeps what casegen left.
     write_file(dir / "r00a00.dat", "someone else's longer content\n");
     EXPECT_EQ(noted("r00a00.dat")->first, 10);
 
     // The job list: noted once its appends are done, not before.
-    OutputFile start("sample.qjob", "starting the job list");
-    start.write("(a)", {"#! /bin/csh", "#"});
-    start.close_keeping_open_for_appends();
-    append_records("sample.qjob", "adding run r00a00 to the job list", "(a)", {"one"});
+    directory.write_file_kept_open("sample.qjob", "starting the job list", "#! /bin/csh\n#\n");
+    directory.append("sample.qjob", "adding run r00a00 to the job list", "one\n");
     EXPECT_EQ(noted("sample.qjob"), std::nullopt);
-    close_appends("sample.qjob", "finishing the job list");
+    directory.close_appends("sample.qjob", "finishing the job list");
     EXPECT_EQ(noted("sample.qjob"), lstat_state("sample.qjob"));
     EXPECT_EQ(noted("sample.qjob")->first, 18);
 
     // Appended to by name: what the name holds is no longer known.
-    append_records("r00a00.dat", step, "(a)", {"appended"});
+    directory.append("r00a00.dat", step, "appended\n");
     EXPECT_EQ(noted("r00a00.dat"), std::nullopt);
 
-    write_whole_file("r00a01.dat", "x");
-    stop_noting_closed_files();
+    directory.write_file("r00a01.dat", step, "x\n");
+    directory.stop_noting_closed_files();
     EXPECT_EQ(noted("r00a01.dat"), std::nullopt);
-    write_whole_file("r00a01.dat", "y");
+    directory.write_file("r00a01.dat", step, "y\n");
     EXPECT_EQ(noted("r00a01.dat"), std::nullopt);
 }
 
