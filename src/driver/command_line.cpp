@@ -299,7 +299,8 @@ sample.qjob. Without DECK, or with -, the deck is read from standard input.
                           for every heel, in it a set for every yaw, dkeel
                           and drudr together, the speeds (knots) in each set;
                           a LIST is values and ranges FIRST:LAST:STEP, comma
-                          separated (0,4:12:0.5); left out: 0 (speeds needed)
+                          separated (0,4:12:0.5); a list left out is 0, the
+                          speeds' excepted
       --upright-speed=LIST
                           the upright runs' speeds (knots); none without it
       --print-matrix      print the built-in case matrix, or the sweep's, in

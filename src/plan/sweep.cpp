@@ -191,6 +191,12 @@ std::string decimal_text(const Signed& n, std::int64_t e) {
 
 bool over(const std::string& count, std::uint64_t most) { return digits::compare(count, digits::of(most)) > 0; }
 
+// A count for a message: in full up to 20 digits, else its power of ten.
+std::string shown_count(const std::string& count) {
+    if (count.size() <= 20) return count;
+    return "at least 10^" + std::to_string(count.size() - 1);
+}
+
 class ListReader {
 public:
     ListReader(SweepAxis axis, SweepList& list) : option_(option_of(axis)), list_(list) {}
@@ -332,15 +338,15 @@ private:
     std::string limits() const {
         const std::string& speeds = sweep_[SweepAxis::speed].count;
         if (over(speeds, CaseMatrix::maxcond))
-            return "--speed gives " + speeds + " conditions per set; a set holds at most " +
+            return "--speed gives " + shown_count(speeds) + " conditions per set; a set holds at most " +
                    std::to_string(CaseMatrix::maxcond);
         const std::string& upright = sweep_[SweepAxis::upright_speed].count;
         if (over(upright, CaseMatrix::maxcond))
-            return "--upright-speed gives " + upright + " upright speeds; the upright run holds at most " +
+            return "--upright-speed gives " + shown_count(upright) + " upright speeds; the upright run holds at most " +
                    std::to_string(CaseMatrix::maxcond);
         const std::string& heels = sweep_[SweepAxis::heel].count;
         if (over(heels, CaseMatrix::maxgroup))
-            return "--heel gives " + heels + " groups; a case matrix holds at most " +
+            return "--heel gives " + shown_count(heels) + " groups; a case matrix holds at most " +
                    std::to_string(CaseMatrix::maxgroup);
         // A group's sets are every combination of the angles: the product
         // of the options that give more than one value.
@@ -352,13 +358,13 @@ private:
             if (!over(n, 1)) continue;
             options.push_back(option_of(axis));
             sets = digits::multiply(sets, n);
-            factors += (factors.empty() ? "" : " x ") + n;
+            factors += (factors.empty() ? "" : " x ") + shown_count(n);
         }
         if (!over(sets, CaseMatrix::maxset)) return {};
         std::string named = options[0];
         for (std::size_t k = 1; k < options.size(); ++k)
             named += (k + 1 == options.size() ? " and " : ", ") + options[k];
-        return named + (options.size() == 1 ? " gives " + sets : " give " + sets) + " sets per group" +
+        return named + (options.size() == 1 ? " gives " : " give ") + shown_count(sets) + " sets per group" +
                (options.size() == 1 ? "" : " (" + factors + ")") + "; a group holds at most " +
                std::to_string(CaseMatrix::maxset);
     }

@@ -166,6 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "--drudr needs --speed: the speeds are every set's conditions"},
         CheckCase{"TooManySpeeds", {{speed, "0:12:0.1"}},
                   "--speed gives 121 conditions per set; a set holds at most 100"},
+        CheckCase{"CountsBeyond20DigitsAsAPowerOfTen", {{speed, "0:1e30:1e-10"}},
+                  "--speed gives at least 10^40 conditions per set; a set holds at most 100"},
         CheckCase{"TooManyUprightSpeeds", {{upright_speed, "0:10:0.1"}},
                   "--upright-speed gives 101 upright speeds; the upright run holds at most 100"},
         CheckCase{"TooManyHeels", {{heel, "0:25:1"}, {speed, "8"}},
