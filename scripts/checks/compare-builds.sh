@@ -3,8 +3,8 @@
 # deck the tests use (the example decks, the fuzz seed decks), on decks made
 # here (cut short at every line, odd reals and integers in every field, odd
 # text lines) and on case matrix files made here (heels other than 0, 10 and
-# 20, odd speeds and angles, other component sets, broken files), each in a
-# fresh directory, and their exit status, standard error and every file they
+# 20, odd speeds and angles, other component sets, broken files) and sweeps
+# (--heel, --speed, ...), each in a fresh directory, and their exit status, standard error and every file they
 # write must agree byte for byte; so must the report and the warnings of a
 # deck check (--check) on each, and the picture of the plan (--plot) that
 # each writes.
@@ -241,5 +241,16 @@ if ((last_status != 0)); then
     echo "compare-builds: record examples/study-c.csv: exit status $last_status, not 0"
     differing=$((differing + 1))
 fi
+# Sweeps: ranges stepped in exact decimals, their values read as a matrix
+# file reads them; and a sweep that breaks a limit, refused alike.
+sweep=(--heel=0,2.5:40:12.5 --speed=0:16:0.7 --yaw=-3.3:3.3:1.1 --drudr=0,0.15 --upright-speed=0.05,6:9:0.25)
+for expected in 0 2; do
+    ((expected == 2)) && sweep+=(--dkeel=0:1:0.1)
+    compare "sweep ${sweep[*]}" "$PWD/$b" "${sweep[@]}"
+    if ((last_status != expected)); then
+        echo "compare-builds: sweep ${sweep[*]}: exit status $last_status, not $expected"
+        differing=$((differing + 1))
+    fi
+done
 echo "compare-builds: $compared runs compared, $differing differing"
 ((differing == 0 && compared > 0))

@@ -22,7 +22,8 @@ void warn(const std::string& text) { std::fputs(("casegen: warning: " + text + "
 }  // namespace
 
 PictureLabels picture_labels(const Options& options, std::string_view case_title) {
-    return {std::string(case_title), options.deck.empty() ? "standard input" : options.deck, options.matrix_file};
+    return {std::string(case_title), options.deck.empty() ? "standard input" : options.deck,
+            options.sweep.given() ? sweep_description(options.sweep) : options.matrix_file};
 }
 
 void write_run_set(RunSetDirectory& directory, const Store& deck, const RunPlan& plan) {

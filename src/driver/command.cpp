@@ -18,6 +18,7 @@
 #include "driver/version.hpp"
 #include "outdat/record_templates.hpp"
 #include "plan/matrix_file.hpp"
+#include "plan/sweep.hpp"
 #include "plot/plan_picture.hpp"
 #include "base/failure.hpp"
 #include "input/input_file.hpp"
@@ -95,6 +96,14 @@ int run_command(const Options& options, FileFaults* faults) {
         write_standard_output(version_line() + "\n", "writing the version");
         return 0;
     case Action::print_matrix: {
+        if (options.sweep.given()) {
+            // Printed as read: what -m reads back is the very text the sweep's matrix is read from.
+            const std::string text = sweep_matrix_text(options.sweep);
+            const OwnedCaseMatrix matrix(is_large_matrix_text(text));
+            read_sweep_matrix(text, *matrix, records::condition);
+            write_standard_output(text, "writing the case matrix");
+            return 0;
+        }
         const OwnedCaseMatrix matrix(false);
         setmat(*matrix);
         write_standard_output(format_matrix(*matrix), "writing the case matrix");
@@ -117,10 +126,13 @@ int run_command(const Options& options, FileFaults* faults) {
 
     // Zeroed, like every count of the matrix before setmat or a file fills it.
     const bool large_matrix_file = matrix_file && fills_matrix_densely(options.matrix_file);
-    const OwnedCaseMatrix matrix(large_matrix_file);
+    const std::string sweep_text = options.sweep.given() ? sweep_matrix_text(options.sweep) : std::string();
+    const OwnedCaseMatrix matrix(large_matrix_file || is_large_matrix_text(sweep_text));
     if (matrix_file) {
         read_matrix_file(*matrix_file, *matrix, records::condition,
                          large_matrix_file ? MatrixFileSize::large : MatrixFileSize::small);
+    } else if (options.sweep.given()) {
+        read_sweep_matrix(sweep_text, *matrix, records::condition);
     } else {
         setmat(*matrix);
     }

@@ -5,6 +5,7 @@
 #include "base/failure.hpp"
 #include "base/text.hpp"
 #include "jobs/sbatch_options.hpp"
+#include "outdat/record_templates.hpp"
 #include "plan/matrix_file.hpp"
 
 namespace casegen {
@@ -58,10 +59,18 @@ public:
         }
         o.components_given = have_components;
         if (o.json && !check_) return fail("--json needs --check");
+        if (o.sweep.given()) {
+            std::size_t first = 0;
+            while (!o.sweep.lists[first].given()) ++first;
+            const std::string option = "--" + std::string(sweep_option_name(static_cast<SweepAxis>(first)));
+            if (!o.matrix_file.empty())
+                return fail(option + " builds the case matrix that -m reads from a file: give one or the other");
+            if (std::string error = check_sweep(o.sweep, records::condition); !error.empty()) return fail(error);
+        }
         if (print_matrix_) {
             if (have_deck || check_ || !o.matrix_file.empty() || !o.directory.empty() || have_components || o.slurm ||
                 o.record || o.json || !o.plot_file.empty())
-                return fail("--print-matrix takes no deck and no other option");
+                return fail("--print-matrix takes no deck and no other option but the sweep's");
             o.action = Action::print_matrix;
         } else if (check_) {
             o.action = Action::check;
@@ -144,6 +153,8 @@ private:
             sbatch_option(option, attached, o.slurm_follow_up_options);
         } else if (name == "max-running") {
             max_running(option, attached);
+        } else if (std::optional<SweepAxis> axis = sweep_axis(name)) {
+            sweep_list(option, *axis, attached);
         } else if (name == "check") {
             flag(check_);
         } else if (name == "print-matrix") {
@@ -178,6 +189,26 @@ private:
             return;
         }
         into.push_back(std::move(text));
+    }
+
+    static std::optional<SweepAxis> sweep_axis(std::string_view name) {
+        for (std::size_t k = 0; k < sweep_axis_count; ++k) {
+            const auto axis = static_cast<SweepAxis>(k);
+            if (name == sweep_option_name(axis)) return axis;
+        }
+        return std::nullopt;
+    }
+
+    // A LIST of the sweep: values and ranges FIRST:LAST:STEP.
+    void sweep_list(const std::string& option, SweepAxis axis, std::optional<std::string_view> attached) {
+        SweepList& list = result_.options.sweep[axis];
+        if (list.given()) {
+            fail("option " + option + " given twice");
+            return;
+        }
+        std::string text;
+        if (!value(option, "a list of values", attached, text)) return;
+        if (std::string error = read_sweep_list(axis, text, list); !error.empty()) fail(error);
     }
 
     void max_running(const std::string& option, std::optional<std::string_view> attached) {
@@ -237,7 +268,13 @@ private:
 CommandLine parse_command_line(std::span<const std::string_view> args) { return Parser(args).parse(); }
 
 bool keeps_run_set_record(const Options& options) {
-    return options.record || options.slurm || options.components_given || !options.matrix_file.empty();
+    return options.record || options.slurm || options.components_given || !options.matrix_file.empty() ||
+           options.sweep.given();
+}
+
+std::string matrix_name(const Options& options) {
+    if (options.sweep.given()) return sweep_description(options.sweep);
+    return options.matrix_file.empty() ? "built-in" : options.matrix_file;
 }
 
 std::string usage_line(std::string_view error) {
@@ -257,8 +294,18 @@ sample.qjob. Without DECK, or with -, the deck is read from standard input.
       --json              with --check: print the run plan as the run set
                           record run-set.json holds it, without its file list
   -m, --matrix=FILE       read the case matrix from FILE, not the built-in one
-      --print-matrix      print the built-in case matrix in that file's format
-                          (takes no deck and no other option)
+      --heel=LIST, --speed=LIST, --yaw=LIST, --dkeel=LIST, --drudr=LIST
+                          build the case matrix from lists instead: a group
+                          for every heel, in it a set for every yaw, dkeel
+                          and drudr together, the speeds (knots) in each set;
+                          a LIST is values and ranges FIRST:LAST:STEP, comma
+                          separated (0,4:12:0.5); a list left out is 0, the
+                          speeds' excepted
+      --upright-speed=LIST
+                          the upright runs' speeds (knots); none without it
+      --print-matrix      print the built-in case matrix, or the sweep's, in
+                          that file's format (takes no deck and no other
+                          option but the sweep's)
       --components=LIST   the components present, a comma list out of
                           hull,keel,bulb,wing,frud,rudr,surf
                           (default: hull,keel,bulb,wing,rudr,surf)
@@ -271,9 +318,9 @@ sample.qjob. Without DECK, or with -, the deck is read from standard input.
                           runs' job arrays only (repeatable)
       --max-running=N     let at most N tasks of each job array run at once
       --record            also write the run set record run-set.json (calls
-                          with a matrix file, components or a cluster script
-                          always do); a call with none of these retires the
-                          files of an earlier record
+                          with a matrix file, a sweep, components or a
+                          cluster script always do); a call with none of
+                          these retires the files of an earlier record
   -h, --help              print this help and exit
       --version           print the name and version and exit
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/setup_deck.hpp"
+#include "plan/sweep.hpp"
 #include "store/parameter_store.hpp"
 
 namespace casegen {
@@ -19,7 +20,8 @@ struct Options {
     Action action = Action::write_run_set;
     std::string deck;        // empty or "-": standard input
     std::string directory;   // -C: where the run set goes; empty: the current directory
-    std::string matrix_file; // -m: the case matrix; empty: the built-in one
+    std::string matrix_file; // -m: the case matrix; empty: the built-in one or the sweep's
+    Sweep sweep;             // --heel, --speed, ...: the case matrix from lists, checked
     LConst components = fixed_component_flags;
     bool components_given = false;  // --components
     // --plot: the picture of the run plan goes here; empty: none. A relative
@@ -36,9 +38,14 @@ struct Options {
     std::uint32_t max_running = 0;  // tasks of one array running at once; 0: no limit
 };
 
-// Whether the call shapes its run set beyond the deck (-m, --components,
-// --slurm, --record) and so leaves the run set record run-set.json.
+// Whether the call shapes its run set beyond the deck (-m, a sweep,
+// --components, --slurm, --record) and so leaves the run set record
+// run-set.json.
 bool keeps_run_set_record(const Options& options);
+
+// The case matrix as the run set record names it: "built-in", the matrix
+// file as named, or the sweep's options ("sweep --heel=0,10 --speed=0:12:2").
+std::string matrix_name(const Options& options);
 
 struct CommandLine {
     Options options;

@@ -22,7 +22,7 @@ RunSetFacts run_set_facts(const Options& options, std::string deck_bytes, const 
     facts.version = plain_version();
     facts.deck_name = options.deck.empty() ? "-" : options.deck;
     facts.deck_bytes = std::move(deck_bytes);
-    facts.matrix = options.matrix_file.empty() ? "built-in" : options.matrix_file;
+    facts.matrix = matrix_name(options);
     facts.components = plan.components;
     facts.slurm = options.slurm;
     facts.sbatch_options = options.slurm_options;

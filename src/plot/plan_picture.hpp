@@ -25,7 +25,7 @@ namespace casegen {
 struct PictureLabels {
     std::string case_title;  // the deck's case title
     std::string deck;        // the deck as named on the command line, or "standard input"
-    std::string matrix;      // the matrix file as named, or empty for the built-in one
+    std::string matrix;      // the matrix file as named, the sweep, or empty for the built-in one
 };
 
 std::string plan_picture(const RunPlan& plan, const PictureLabels& labels);

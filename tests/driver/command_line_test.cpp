@@ -49,6 +49,7 @@ std::string summary(const Options& o) {
     if (!o.deck.empty()) line += " deck=" + o.deck;
     if (!o.directory.empty()) line += " dir=" + o.directory;
     if (!o.matrix_file.empty()) line += " matrix=" + o.matrix_file;
+    if (o.sweep.given()) line += " " + sweep_description(o.sweep);
     const std::string components = component_list(o.components);
     if (components != component_list(fixed_component_flags)) line += " components=" + components;
     if (o.slurm) line += " slurm";
@@ -172,19 +173,47 @@ INSTANTIATE_TEST_SUITE_P(
             "option --slurm-option needs a text of one line without control characters, not \"a\\x7f\""),
         // --print-matrix stands alone.
         bad("PrintMatrixWithDeck", {"--print-matrix", "a.deck"},
-            "--print-matrix takes no deck and no other option"),
+            "--print-matrix takes no deck and no other option but the sweep's"),
         bad("PrintMatrixWithStandardInput", {"-", "--print-matrix"},
-            "--print-matrix takes no deck and no other option"),
+            "--print-matrix takes no deck and no other option but the sweep's"),
         bad("PrintMatrixWithCheck", {"--check", "--print-matrix"},
-            "--print-matrix takes no deck and no other option"),
+            "--print-matrix takes no deck and no other option but the sweep's"),
         bad("PrintMatrixWithMatrix", {"--print-matrix", "-m", "m.csv"},
-            "--print-matrix takes no deck and no other option"),
+            "--print-matrix takes no deck and no other option but the sweep's"),
         bad("PrintMatrixWithDirectory", {"--print-matrix", "-Cout"},
-            "--print-matrix takes no deck and no other option"),
+            "--print-matrix takes no deck and no other option but the sweep's"),
         bad("PrintMatrixWithComponents", {"--print-matrix", "--components=hull,keel,bulb,wing,rudr,surf"},
-            "--print-matrix takes no deck and no other option"),
+            "--print-matrix takes no deck and no other option but the sweep's"),
         bad("PrintMatrixWithSlurm", {"--slurm", "--print-matrix"},
-            "--print-matrix takes no deck and no other option")),
+            "--print-matrix takes no deck and no other option but the sweep's")),
+    [](const auto& p) { return std::string(p.param.label); });
+
+// The lists themselves and the matrix they make are the sweep's tests; here
+// the options as the command line takes them.
+INSTANTIATE_TEST_SUITE_P(
+    SweepOptions, Parse,
+    ::testing::Values(
+        good("Speeds", {"--speed=0:12:2"}, "write sweep --speed=0:12:2"),
+        good("EveryList",
+             {"--upright-speed", "6", "--drudr=0", "--dkeel=5", "--yaw", "-4:4:4", "--speed=8", "--heel=10"},
+             "write sweep --heel=10 --speed=8 --yaw=-4:4:4 --dkeel=5 --drudr=0 --upright-speed=6"),
+        good("UprightSpeedsAlone", {"--upright-speed=6,7.5"}, "write sweep --upright-speed=6,7.5"),
+        good("WithTheOtherOptions", {"--check", "--speed=8", "-Cout", "--components=hull,keel", "a.deck"},
+             "check deck=a.deck dir=out sweep --speed=8 components=hull,keel"),
+        good("PrintMatrix", {"--print-matrix", "--heel=0,10", "--speed=8"}, "print-matrix sweep --heel=0,10 --speed=8"),
+        bad("WithMatrixFile", {"--speed=8", "-m", "m.csv"},
+            "--speed builds the case matrix that -m reads from a file: give one or the other"),
+        bad("WithMatrixFileFirst", {"--matrix=m.csv", "--heel=0", "--speed=8"},
+            "--heel builds the case matrix that -m reads from a file: give one or the other"),
+        bad("HeelWithoutSpeed", {"--heel=0,10", "--upright-speed=6"},
+            "--heel needs --speed: the speeds are every set's conditions"),
+        bad("ListTwice", {"--speed=8", "--speed=9"}, "option --speed given twice"),
+        bad("ListEmpty", {"--yaw="}, "option --yaw needs a list of values, not an empty text"),
+        bad("ListMissing", {"--speed=8", "--drudr"}, "option --drudr needs a list of values"),
+        bad("BadList", {"--dkeel=0:5", "--speed=8"}, "option --dkeel: \"0:5\" is not a range FIRST:LAST:STEP"),
+        bad("ALimit", {"--speed=0:12:0.1"}, "--speed gives 121 conditions per set; a set holds at most 100"),
+        bad("PrintMatrixWithSweepAndDeck", {"--print-matrix", "--speed=8", "a.deck"},
+            "--print-matrix takes no deck and no other option but the sweep's")),
     [](const auto& p) { return std::string(p.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,7 +250,9 @@ TEST(HelpText, ListsExactlyTheOptionsTheParserTakes) {
     const std::string help = help_text();
     EXPECT_EQ(help.rfind("usage: casegen [OPTION]... [DECK]\n", 0), 0u);
     for (const char* option : {"-C, --directory=DIR", "--check", "-m, --matrix=FILE", "--print-matrix",
-                               "--components=LIST", "--slurm ", "--slurm-option=TEXT", "-h, --help", "--version"}) {
+                               "--components=LIST", "--slurm ", "--slurm-option=TEXT", "-h, --help", "--version",
+                               "--heel=LIST", "--speed=LIST", "--yaw=LIST", "--dkeel=LIST", "--drudr=LIST",
+                               "--upright-speed=LIST"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     for (std::size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
@@ -233,6 +264,12 @@ TEST(HelpText, ListsExactlyTheOptionsTheParserTakes) {
         if (option == "--max-running") args.back() = "2";
         if (option.starts_with("--slurm-") || option == "--max-running") args.insert(args.begin(), "--slurm");
         if (option == "--json") args.insert(args.begin(), "--check");
+        if (option == "--heel" || option == "--speed" || option == "--yaw" || option == "--dkeel" ||
+            option == "--drudr" || option == "--upright-speed") {
+            args.back() = "1";
+            args.push_back("--speed=2");
+            if (option == "--speed") args.pop_back();
+        }
         EXPECT_EQ(parse(args).error, "") << option;
     }
 }

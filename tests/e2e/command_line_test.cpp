@@ -74,6 +74,17 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"CheckJsonWritesNothing", {"--check", "--json", "-C", "out"}, true, 0, std::nullopt, "", 0, 0},
         // The run set and its record.
         ArgumentCase{"Record", {"--record", "-C", "out", "study.deck"}, false, 0, "", "", 0, 26},
+        // A sweep: two groups of one set, each with its follow-up; and the record.
+        ArgumentCase{"Sweep", {"--heel=0,10", "--speed", "0:12:4", "study.deck"}, false, 0, "", "", 10, 0},
+        ArgumentCase{"PrintMatrixOfASweep", {"--print-matrix", "--speed=8,0", "--yaw=-2:2:4"}, true, 0,
+                     "heel,set,speed,yaw,dkeel,drudr\n0,1,8,-2,0,0\n0,1,0,-2,0,0\n0,2,8,2,0,0\n0,2,0,2,0,0\n", "",
+                     0, 0},
+        ArgumentCase{"SweepLimit", {"--speed=0:12:0.1", "study.deck"}, false, 2, "",
+                     "casegen: --speed gives 121 conditions per set; a set holds at most 100" + usage_tail, 0, 0},
+        ArgumentCase{"SweepWithMatrixFile", {"--speed=8", "-m", "study.deck"}, true, 2, "",
+                     "casegen: --speed builds the case matrix that -m reads from a file: give one or the other" +
+                         usage_tail,
+                     0, 0},
         // Answers that read no deck and write nothing.
         ArgumentCase{"Version", {"--version"}, true, 0, std::nullopt, "", 0, 0},  // see VersionLine
         ArgumentCase{"HelpFirstWins", {"--help", "--bogus"}, true, 0, std::nullopt, "", 0, 0},
@@ -138,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"JsonWithoutCheck", {"--json", "study.deck"}, true, 2, "",
                      "casegen: --json needs --check" + usage_tail, 0, 0},
         ArgumentCase{"PrintMatrixWithRecord", {"--print-matrix", "--record"}, true, 2, "",
-                     "casegen: --print-matrix takes no deck and no other option" + usage_tail, 0, 0},
+                     "casegen: --print-matrix takes no deck and no other option but the sweep's" + usage_tail, 0, 0},
         // The script's own sbatch options, in any of the three option lists;
         // the refusals themselves are tested with the option screening.
         ArgumentCase{"SlurmOptionTheScriptSets", {"--slurm", "--slurm-option=--time=1 --arr=0-2%1"}, true, 2, "",
@@ -168,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"MaxRunningTwice", {"--slurm", "--max-running=2", "--max-running=3"}, true, 2, "",
                      "casegen: option --max-running given twice" + usage_tail, 0, 0},
         ArgumentCase{"PrintMatrixWithADeck", {"--print-matrix", "study.deck"}, true, 2, "",
-                     "casegen: --print-matrix takes no deck and no other option" + usage_tail, 0, 0}),
+                     "casegen: --print-matrix takes no deck and no other option but the sweep's" + usage_tail, 0, 0}),
     [](const auto& p) { return std::string(p.param.label); });
 
 TEST(Help, ShortAndLongPrintTheSameTextAndReadNothing) {

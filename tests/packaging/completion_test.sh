@@ -119,6 +119,18 @@ casegen --check a|a.deck+filenames
 casegen -- -|-x.deck+filenames
 casegen --slurm-option=--t|
 casegen --max-running |
+casegen --hee|--heel=+nospace
+casegen --d|--directory= --dkeel= --drudr=+nospace
+casegen --up|--upright-speed=+nospace
+casegen --speed |
+casegen --upright-speed=|
+casegen --speed=0:|
+casegen --speed=0:12:|
+casegen --yaw -4:4|
+casegen --drudr=0,1:3:1|
+casegen --speed=0:12:2 --hee|--heel=+nospace
+casegen --yaw=-4:4:2 a|a.deck+filenames
+casegen --speed 0:12:2 m|m.csv+filenames
 EOF_CASES
 
 # The cursor in the middle of the line completes the word it is in.
