@@ -13,7 +13,13 @@
 namespace casegen::testing {
 namespace {
 
-std::string golden_script() { return read_file(source_path("tests/jobs/golden/built-in.slurm")); }
+// The script for the built-in plan: the bash files of src/jobs/scripts/
+// around the part written for the plan and the settings.
+std::string golden_script() {
+    return read_file(source_path("src/jobs/scripts/slurm-head.bash")) +
+           read_file(source_path("tests/jobs/golden/built-in.slurm")) +
+           read_file(source_path("src/jobs/scripts/slurm-body.bash"));
+}
 
 class ClusterScript : public ::testing::Test {
 protected:

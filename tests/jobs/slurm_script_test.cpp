@@ -25,7 +25,13 @@ RunPlan built_in_plan(const LConst& flags = fixed_component_flags) {
     return plan_runs(*built_in_matrix(), flags);
 }
 
-std::string golden_script() { return read_file(source_path("tests/jobs/golden/built-in.slurm")); }
+// The script for the built-in plan: the bash files of src/jobs/scripts/
+// around the part written for the plan and the settings.
+std::string golden_script() {
+    return read_file(source_path("src/jobs/scripts/slurm-head.bash")) +
+           read_file(source_path("tests/jobs/golden/built-in.slurm")) +
+           read_file(source_path("src/jobs/scripts/slurm-body.bash"));
+}
 
 // The text of `script` between the line `from` and the line `to`.
 std::string between(const std::string& script, const std::string& from, const std::string& to) {
@@ -208,6 +214,24 @@ TEST_F(SlurmScript, SiteOptionsReachTheirKindOfArrayAndTheThrottleEveryArray) {
                                      "    [0]='w00a00'\n    [1]='w10a00'\n    [5]='w20a00'\n)\n" + task_body());
     EXPECT_EQ(layout(), (Lines{"0-8%3 : 0=r00a00 1=r10a00 2=r10r01 3=r10r02 4=r10r03 5=r20a00 6=r20r01 7=r20r02 8=r20r03",
                                "0-1,5%3 aftercorr:101: 0=w00a00 1=w10a00 5=w20a00"}));
+}
+
+TEST_F(SlurmScript, ShellcheckFindsNothingInTheScriptOrTheBatchScriptsItSubmits) {
+    SlurmSettings settings;
+    settings.options = {"--partition=long", "--comment=\"$HOME `id` 'x'\""};
+    settings.follow_up_options = {"--time=1:00:00"};
+    settings.max_running = 3;
+    for (const RunPlan& plan : {built_in_plan(), RunPlan{}}) {
+        SCOPED_TRACE(plan.runs.size());
+        std::filesystem::remove_all(calls_);
+        install_stubs(bin_, calls_);
+        write_slurm_script(plan, settings);
+        ASSERT_EQ(sample_slurm().status, 0);
+        std::string files = "sample.slurm";
+        for (int n = 1; n <= call_count(); ++n) files += " '" + (calls_ / (std::to_string(n) + ".script")).string() + "'";
+        ShellResult r = run_bash(runs_, bin_, "shellcheck -s bash " + files);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+    }
 }
 
 TEST_F(SlurmScript, RefusesTextThatCouldBreakOutOfItsLine) {
