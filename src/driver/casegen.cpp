@@ -9,8 +9,8 @@
 #include "files/directory_lock.hpp"
 #include "jobs/collection_file.hpp"
 #include "jobs/job_list.hpp"
-#include "jobs/run_outcome.hpp"
 #include "jobs/slurm_script.hpp"
+#include "jobs/study_jobs.hpp"
 #include "outdat/outdat.hpp"
 #include "plot/plan_picture.hpp"
 #include "runset/run_set_keeper.hpp"
@@ -32,8 +32,6 @@ void write_run_set(std::unique_ptr<Store> deck, const RunPlan& plan) {
     RunStoreFiller stores(std::move(deck));
     CaseInputWriter case_inputs;
     for (const PlannedRun& run : plan.runs) {
-        // A cluster task's outcome belongs to the input it ran, not to this one.
-        remove_run_outcome(run.name);
         case_inputs.write(stores.fill(run, plan.networks), TextField(run.name));
         outclt(run);
         outjob(run);
@@ -50,6 +48,9 @@ RunPlan run_casegen(const CaseMatrix& matrix, FreeFormReader& deck, const Option
     if (keeps_record && deck_copy != nullptr) deck_lines = deck_copy->lines_read();
 
     const DirectoryLock one_writer = lock_output_directory(options.directory.empty() ? "." : options.directory);
+    if (const std::size_t tasks = tasks_without_outcome(slurm_jobs_file_name); tasks != 0)
+        warn(std::string(slurm_jobs_file_name) + " lists " + std::to_string(tasks) + " task" + (tasks == 1 ? "" : "s") +
+             " without an outcome, which may still be queued or running: see bash sample.slurm --status, and --cancel");
     RunPlan plan = plan_runs(matrix, deck_values->lconst);
     RunSetKeeper keeper(warn);
     keeper.begin(run_set_file_names(plan, options.slurm), keeps_record);

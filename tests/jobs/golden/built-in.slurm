@@ -1,3 +1,6 @@
+
+# ---- This run set.
+
 run r00a00
 run w00a00 r00a00
 run r10a00
@@ -14,18 +17,19 @@ run r20r03
 # At most this many tasks of one job array run at once ("%N"; empty: no limit).
 max_running=''
 
-# The first lines of the batch script of a base array and of a follow-up
-# array: the job name and the site's options.
+# The jobs' names, to which each submission adds its tag, and the first
+# lines of the batch script of a base array and of a follow-up array.
+base_job_name='base-runs'
 base_head() {
     cat <<'HEAD'
 #!/bin/bash
-#SBATCH --job-name=base-runs
 HEAD
 }
+follow_up_job_name='follow-ups'
 follow_up_head() {
     cat <<'HEAD'
 #!/bin/bash
-#SBATCH --job-name=follow-ups
 HEAD
 }
 
+study_main "$@"
