@@ -870,6 +870,11 @@ TEST_F(SlurmScript, EmptyPlanSubmitsNothing) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "sample.slurm: the run set has no runs; nothing submitted\n");
     EXPECT_EQ(call_count(), 0);
+    // Nothing read from standard input, which stays open (cksum of no file
+    // would wait for it).
+    r = run_bash(runs_, bin_, "timeout 5 bash sample.slurm --status < <(exec sleep 8)");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0 runs: 0 finished, 0 failed, 0 not finished, 0 queued, 0 running\n");
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ study_read_states() {
     # Every run's input as it stands: an outcome holds only for the .dat it ran.
     while read -r crc size name; do
         dat_now[${name%.dat}]="$size,$crc"
-    done < <(cksum -- "${runs[@]/%/.dat}" 2>/dev/null || true)
+    done < <(((${#runs[@]} == 0)) || cksum -- "${runs[@]/%/.dat}" 2>/dev/null || true)
     study_read_jobs
     if ((${#latest_task[@]} > 0)) && ! study_ask_queue; then asked=no; fi
     for i in "${!runs[@]}"; do
