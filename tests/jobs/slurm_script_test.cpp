@@ -226,9 +226,9 @@ TEST_F(SlurmScript, SiteOptionsReachTheirKindOfArrayAndTheThrottleEveryArray) {
     const std::vector<ArrayCall> calls = array_calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_TRUE(call(1, "script").starts_with("#!/bin/bash\n" + common + "#SBATCH --time=12:00:00\n#SBATCH -n 4\n"
-                                              "submission=" + calls[0].submission + "\nruns=(\n    [0]=r00a00\n"));
+                                              "script_name=sample.slurm\nsubmission=" + calls[0].submission + "\nruns=(\n    [0]=r00a00\n"));
     EXPECT_TRUE(call(2, "script").starts_with("#!/bin/bash\n" + common + "#SBATCH --time=1:00:00 --job-name=after\n"
-                                              "submission="));
+                                              "script_name=sample.slurm\nsubmission="));
     EXPECT_TRUE(call(1, "script").ends_with("\nslurm_task\n"));
     EXPECT_EQ(calls[0].job_name, "it's");
     EXPECT_EQ(calls[1].job_name, "after");

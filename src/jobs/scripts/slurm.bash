@@ -24,6 +24,8 @@ set -euo pipefail
 
 # ---- Slurm: the engine's part of the study.
 
+script_name=sample.slurm
+queue_command=squeue
 jobs_file=sample.slurm.jobs
 run_set=.
 # The submission a batch script belongs to, and the base run of each of its
@@ -232,7 +234,7 @@ slurm_batch_script() {
     local k=$1 id
     local -n at=$2
     "${array_kind[k]//-/_}_head"
-    printf 'submission=%q\nruns=(\n' "$submission"
+    printf 'script_name=%q\nsubmission=%q\nruns=(\n' "$script_name" "$submission"
     for id in "${!at[@]}"; do printf '    [%s]=%q\n' "$id" "${runs[at[id]]}"; done
     echo ')'
     if [[ ${array_kind[k]} == follow-up ]]; then

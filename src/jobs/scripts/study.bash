@@ -1,7 +1,9 @@
 
 # ---- The study: its runs, what became of each, and what is left to run. The
-# engine's part above gives the engine_* functions: where the script may run,
-# what the queue holds, why a task ended, submitting and cancelling.
+# engine's part above gives the engine_* functions (where the script may run,
+# what the queue holds, why a task ended, submitting and cancelling), the
+# script's name, the command that lists the queue and the list of submitted
+# tasks.
 
 # Every run of the run set, in order: its name and, for a follow-up run, the
 # base run it continues from (its index).
@@ -24,15 +26,15 @@ run() {
 study_task() {
     local run=$1 base=$2 task=$3 submission=$4 where=$5 messages=$6 status=0 dat based_on='' record
     if [[ -n $base ]] && ! based_on=$(study_result "$base"); then
-        echo "sample.slurm: not started: its base run $base has no result for its current input" |
+        echo "$script_name: not started: its base run $base has no result for its current input" |
             tee -a "$run.log"
         exit 1
     fi
     exec >>"$run.log" 2>&1
     dat=$(study_dat_sum "$run.dat")
-    echo "sample.slurm: $run started as job $task on $where at $(date '+%F %T %z'); $messages"
+    echo "$script_name: $run started as job $task on $where at $(date '+%F %T %z'); $messages"
     velkor-and-quorin.exec "$run" || status=$?
-    echo "sample.slurm: $run ended with exit status $status at $(date '+%F %T %z')"
+    echo "$script_name: $run ended with exit status $status at $(date '+%F %T %z')"
     record="exit-status=$status job=$task submission=$submission dat=$dat"
     if [[ -n $base ]]; then
         read -r -a based_on <<<"$based_on"
@@ -42,7 +44,7 @@ study_task() {
     # outcome, so that a reader never sees half of one, also on a shared file
     # system.
     if ! { echo "$record" >"$run.outcome.$task" && mv -f -- "$run.outcome.$task" "$run.outcome"; }; then
-        echo "sample.slurm: the outcome of $run could not be recorded"
+        echo "$script_name: the outcome of $run could not be recorded"
     fi
     exit "$status"
 }
@@ -244,7 +246,7 @@ study_submit() {
 }
 
 study_usage() {
-    echo "usage: bash sample.slurm [--status | --unfinished | --cancel]" >&2
+    echo "usage: bash $script_name [--status | --unfinished | --cancel]" >&2
     exit 2
 }
 
@@ -275,7 +277,7 @@ study_main() {
     status)
         study_read_states || {
             study_print_status
-            echo "sample.slurm: squeue failed, so which runs are queued or running is not known" >&2
+            echo "$script_name: $queue_command failed, so which runs are queued or running is not known" >&2
             return 1
         }
         study_print_status
@@ -283,35 +285,35 @@ study_main() {
     cancel)
         study_read_jobs
         if ((${#listed_submission[@]} > 0)) && ! study_ask_queue; then
-            echo "sample.slurm: squeue failed, so which tasks are queued or running is not known; nothing cancelled" >&2
+            echo "$script_name: $queue_command failed, so which tasks are queued or running is not known; nothing cancelled" >&2
             return 1
         fi
         mapfile -t tasks < <(study_tasks_in_queue | sort -V)
         if ((${#tasks[@]} == 0)); then
-            echo "sample.slurm: no task of the study is queued or running; nothing cancelled"
+            echo "$script_name: no task of the study is queued or running; nothing cancelled"
             return 0
         fi
         engine_cancel "${tasks[@]}"
-        echo "sample.slurm: cancelled ${#tasks[@]} queued or running task$( ((${#tasks[@]} == 1)) || echo s)"
+        echo "$script_name: cancelled ${#tasks[@]} queued or running task$( ((${#tasks[@]} == 1)) || echo s)"
         ;;
     all)
         if ((${#runs[@]} == 0)); then
-            echo "sample.slurm: the run set has no runs; nothing submitted"
+            echo "$script_name: the run set has no runs; nothing submitted"
             return 0
         fi
         study_read_jobs
         if ((${#listed_submission[@]} > 0)); then
             if ! study_ask_queue; then
-                echo "sample.slurm: squeue failed, so whether tasks of the study are queued or running is not" \
-                    "known; nothing submitted (bash sample.slurm --unfinished submits what has not finished," \
+                echo "$script_name: $queue_command failed, so whether tasks of the study are queued or running is not" \
+                    "known; nothing submitted (bash $script_name --unfinished submits what has not finished," \
                     "--cancel cancels what is queued or running)" >&2
                 return 1
             fi
             mapfile -t tasks < <(study_tasks_in_queue)
             if ((${#tasks[@]} > 0)); then
-                echo "sample.slurm: ${#tasks[@]} task$( ((${#tasks[@]} == 1)) || echo s) of the study" \
+                echo "$script_name: ${#tasks[@]} task$( ((${#tasks[@]} == 1)) || echo s) of the study" \
                     "$( ((${#tasks[@]} == 1)) && echo is || echo are) queued or running; nothing submitted" \
-                    "(bash sample.slurm --unfinished submits what has not finished, --cancel cancels what is" \
+                    "(bash $script_name --unfinished submits what has not finished, --cancel cancels what is" \
                     "queued or running)" >&2
                 return 1
             fi
@@ -320,7 +322,7 @@ study_main() {
         ;;
     unfinished)
         if ! study_read_states; then
-            echo "sample.slurm: squeue failed, so which runs are queued or running is not known; nothing submitted" >&2
+            echo "$script_name: $queue_command failed, so which runs are queued or running is not known; nothing submitted" >&2
             return 1
         fi
         for i in "${!runs[@]}"; do
@@ -329,9 +331,9 @@ study_main() {
         if ((${#todo[@]} > 0)); then
             study_submit "${todo[@]}"
         elif [[ " ${state[*]} " == *" queued "* || " ${state[*]} " == *" running "* ]]; then
-            echo "sample.slurm: every run has finished or is queued or running; nothing submitted"
+            echo "$script_name: every run has finished or is queued or running; nothing submitted"
         else
-            echo "sample.slurm: every run has finished; nothing submitted"
+            echo "$script_name: every run has finished; nothing submitted"
         fi
         ;;
     esac
