@@ -12,6 +12,7 @@ else
         qemu-user                          # runs the 32-bit programs on a 64-bit-only kernel
         clang libclang-rt-14-dev           # fuzzing with libFuzzer
         tcsh                               # runs the generated job list
+        shellcheck                         # lints the generated bash scripts (sample.slurm)
         time                               # peak memory of the program on long deck lines
         libbenchmark-dev                   # record engine benchmark
         valgrind                           # instruction counts of scripts/bench.sh

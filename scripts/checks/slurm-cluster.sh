@@ -2,20 +2,34 @@
 # The generated sample.slurm on a real one-node Slurm cluster: starts munged,
 # slurmctld and slurmd with every file in a scratch directory, their ports on
 # 127.0.0.1 and MaxArraySize=20, and a stand-in solver on the PATH that logs
-# the start and end of each run.
+# the start and end of each run. Each case as a user meets it:
+# Study C (a one-row matrix: r00a00 and its follow-up w00a00), submitted
+# first, with a base time limit of one second: r00a00 ends at its time limit,
+# w00a00 is cancelled, and --status says so.
+# `sbatch sample.slurm` runs the script as a batch job: it submits nothing
+# and says so in the job's output.
 # Study A (examples/study-a.deck, 12 runs), in a run set directory whose name
 # ends in a newline, with --max-running=1 and an option for the base runs
 # only; the solver fails r10a00 (a base run) and w20a00 (a follow-up) on their
-# first attempt. Checks: --unfinished while the first submission is queued
-# submits nothing; every run starts once in the run set's directory, every
-# follow-up after its base run, never two tasks of one array at once; r10a00's
-# follow-up is cancelled; the failed task keeps the solver's status; the
-# base-only option shows on the base jobs only; --status then shows exactly
-# the two failures and w10a00 not finished; --unfinished submits exactly those
-# three, after which every run has finished and a further --unfinished
-# submits nothing; each run's log holds every attempt.
+# first attempt. Checks: a second plain submission and --unfinished while the
+# first submission is queued submit nothing; every run starts once in the run
+# set's directory, every follow-up after its base run, never two tasks of one
+# array at once; r10a00's follow-up is cancelled; the failed task keeps the
+# solver's status; the base-only option shows on the base jobs only; --status
+# then shows exactly the two failures and w10a00 cancelled; --unfinished
+# submits exactly those three, after which every run has finished and a
+# further --unfinished submits nothing; each run's log holds every attempt.
+# Study B, in a directory named with %, blanks, quotes and $: its deck is
+# changed and the run set rewritten while its first submission runs (casegen
+# warns); --unfinished until nothing is left: every follow-up's last run
+# starts after its base run's last run ends, on that run's result. Then a
+# plain submission, --cancel while it runs, and --status gives "cancelled".
 # A 45-run matrix: the cluster refuses --array=0-20, and the script submits
 # arrays whose task ids fit, every run starting once.
+# Last, slurmctld restarts without its state, so job ids start again: an
+# unrelated job that gets study C's job id is not taken for study C's, whose
+# --status still gives the time limit (from slurm-<task>.out, as the cluster
+# keeps no accounting) and whose --unfinished submits it again.
 # Stops the daemons it started by their process ids. Skips when not run as
 # root.
 #   CASEGEN_RELEASE_DIR  build of the program (default build/release)
@@ -135,6 +149,8 @@ SelectTypeParameters=CR_CPU
 ReturnToService=2
 MailProg=/bin/true
 MaxArraySize=20
+KillWait=2
+SchedulerParameters=batch_sched_delay=0,sched_min_interval=0,sched_interval=1
 PlugStackConfig=$work/plugstack.conf
 StateSaveLocation=$work/state
 SlurmdSpoolDir=$work/spool
@@ -206,6 +222,46 @@ intervals() {
 # No interval begins before the one before it has ended.
 one_at_a_time() { intervals "$@" | awk 'NR > 1 && $1 < end { bad = 1 } { end = $2 } END { exit bad }'; }
 
+# Each run's last line of a kind in the solver log, and its time.
+time_of() { awk -v what="$1" -v run="$2" '$1 == what && $2 == run { print $3 }' "$work/solver.log" | tail -n 1; }
+# The follow-up run $1 last started after its base run $2 last ended.
+follows() {
+    local start end
+    start=$(time_of start "$1")
+    end=$(time_of end "$2")
+    if [[ -z $start || -z $end ]] || ((start <= end)); then
+        fail "$1 started at ${start:-never}, its base run $2 ended at ${end:-never}"
+    fi
+}
+# The job arrays a submission's output names, in order.
+arrays_of() { sed -nE 's/^job array ([0-9]+): .*/\1/p' "$1"; }
+
+# --- Study C, first on the cluster (its jobs get the first ids), one run
+# and its follow-up, the base run's time limit one second.
+runs_c=$work/study-c
+mkdir "$runs_c"
+echo "heel,set,speed,yaw,dkeel,drudr
+0,1,6,0,0,0" >"$work/one-row.csv"
+"$program" -C "$runs_c" --matrix="$work/one-row.csv" --slurm --slurm-option=--partition=check \
+    --slurm-base-option=--time=0:01 "$deck"
+submit_c() { (cd "$work/elsewhere" && PATH="$work/bin:$PATH" SOLVER_SLEEP=120 bash "$runs_c/sample.slurm" "$@"); }
+submit_c >"$work/submit-c.out"
+mapfile -t arrays_c < <(arrays_of "$work/submit-c.out")
+
+# --- sbatch sample.slurm: the script, run as a batch job from slurmd's
+# spool, submits nothing and says so in the job's output.
+batch=$(cd "$work/elsewhere" && sbatch --parsable --partition=check "$runs_c/sample.slurm")
+for ((t = 0; t < wait_limit * 5; ++t)); do
+    [[ $(squeue -h -j "$batch" -o %T 2>/dev/null) == @(|COMPLETED|FAILED) ]] && break
+    sleep 0.2
+done
+[[ $(job_field "$batch" JobState) == FAILED ]] || fail "sbatch sample.slurm ended $(job_field "$batch" JobState)"
+grep -q 'Run it on a login node: bash sample.slurm' "$work/elsewhere/slurm-$batch.out" ||
+    fail "sbatch sample.slurm said: $(cat "$work/elsewhere/slurm-$batch.out")"
+[[ $(wc -l <"$runs_c/sample.slurm.jobs") == 2 && -z $(find "$work/spool" "$work/elsewhere" -name 'sample.slurm.jobs') ]] ||
+    fail "sbatch sample.slurm submitted runs"
+echo "$name: sbatch sample.slurm submits nothing: $(cat "$work/elsewhere/slurm-$batch.out")"
+
 # --- Study A, in a run set directory whose name ends in a newline.
 runs_a=$work/$'study a\n'
 mkdir "$runs_a"
@@ -215,14 +271,19 @@ run_set=${run_set%$'\n.'}
     --slurm-base-option=--comment=base-only --slurm-follow-up-option=--time=10 "$deck"
 [[ -x $runs_a/sample.slurm ]] || { echo "$name: sample.slurm is not executable" >&2; exit 1; }
 submit_a() { (cd "$work/elsewhere" && PATH="$work/bin:$PATH" FAIL_ONCE='r10a00 w20a00' "$runs_a/sample.slurm" "$@"); }
+# Study C's base run has started; its end never comes.
+: >"$work/solver.log"
 submit_a >"$work/submit.out"
 cat "$work/submit.out"
-mapfile -t arrays < <(sed -nE 's/^job array ([0-9]+): .*/\1/p' "$work/submit.out")
+mapfile -t arrays < <(arrays_of "$work/submit.out")
 ((${#arrays[@]} == 2)) || { echo "$name: expected two job arrays" >&2; exit 1; }
 base_job=${arrays[0]}
 follow_up_job=${arrays[1]}
 
 # Called again at once, while the first submission is queued or running.
+if again=$(submit_a 2>&1); then fail "a second plain submission while queued went in: $again"; fi
+[[ $again == "sample.slurm: 12 tasks of the study are queued or running; nothing submitted"* ]] ||
+    fail "a second plain submission while queued said: $again"
 again=$(submit_a --unfinished)
 [[ $again == "sample.slurm: every run has finished or is queued or running; nothing submitted" ]] ||
     fail "--unfinished while queued said: $again"
@@ -241,13 +302,6 @@ awk -v dir="$(printf %s "$run_set" | od -An -tx1 | tr -d ' \n')" '$1 == "start" 
 one_at_a_time r00a00 r10a00 r10r01 r10r02 r10r03 r20a00 r20r01 r20r02 r20r03 ||
     fail "two base runs ran at once with --max-running=1: $(intervals r00a00 r10a00 r10r01 r10r02 r10r03 r20a00 r20r01 r20r02 r20r03)"
 one_at_a_time w00a00 w20a00 || fail "two follow-up runs ran at once with --max-running=1"
-time_of() { awk -v what="$1" -v run="$2" '$1 == what && $2 == run { print $3 }' "$work/solver.log" | tail -n 1; }
-follows() {
-    local start end
-    start=$(time_of start "$1")
-    end=$(time_of end "$2")
-    [[ -n $start && -n $end ]] && ((start > end)) || fail "$1 started at ${start:-never}, its base run $2 ended at ${end:-never}"
-}
 follows w00a00 r00a00
 follows w20a00 r20a00
 
@@ -276,7 +330,7 @@ status=$(submit_a --status)
 expected_status="r00a00 finished (job ${base_job}_0)
 w00a00 finished (job ${follow_up_job}_0)
 r10a00 failed with exit status 3 (job ${base_job}_1)
-w10a00 not finished
+w10a00 not finished (job ${follow_up_job}_1: cancelled)
 r10r01 finished (job ${base_job}_2)
 r10r02 finished (job ${base_job}_3)
 r10r03 finished (job ${base_job}_4)
@@ -291,7 +345,7 @@ $status"
 
 submit_a --unfinished >"$work/unfinished.out"
 cat "$work/unfinished.out"
-mapfile -t arrays < <(sed -nE 's/^job array ([0-9]+): .*/\1/p' "$work/unfinished.out")
+mapfile -t arrays < <(arrays_of "$work/unfinished.out")
 expected_unfinished="job array ${arrays[0]-}: 1 base run, r10a00
 job array ${arrays[1]-}: 1 follow-up run, w10a00, after its base run in job array ${arrays[0]-}
 job array ${arrays[2]-}: 1 follow-up run, w20a00, whose base run has finished"
@@ -315,7 +369,72 @@ mapfile -t log < <(grep -v '^solver output of r10a00$' "$runs_a/r10a00.log")
     ${log[3]} == "sample.slurm: r10a00 ended with exit status 0 at "* ]] || fail "log of r10a00: $(cat "$runs_a/r10a00.log")"
 [[ $(grep -c '^solver output of r10a00$' "$runs_a/r10a00.log") == 2 ]] || fail "the solver's output is not in r10a00.log"
 [[ -e "$runs_a/slurm-${base_job}_1.out" ]] || fail "no Slurm file slurm-${base_job}_1.out"
-echo "$name: study A: failed runs and their follow-ups submitted again with --unfinished, all 12 runs finished"
+echo "$name: study A: failed runs and their follow-ups submitted again with --unfinished, all 12 runs finished (${SECONDS}s)"
+
+# --- Study C, its time limit passed: r00a00 ended at it, w00a00 was
+# cancelled for it.
+wait_for_queue
+status=$(submit_c --status)
+expected_status="r00a00 not finished (job ${arrays_c[0]}_0: time limit)
+w00a00 not finished (job ${arrays_c[1]}_0: cancelled)
+2 runs: 0 finished, 0 failed, 2 not finished, 0 queued, 0 running"
+[[ $status == "$expected_status" ]] || fail "study C's --status:
+$status"
+echo "$name: study C: $(tr '\n' ';' <<<"$status") (${SECONDS}s)"
+
+# --- Study B, in a directory named with %, blanks, quotes and $, its deck
+# changed while its first submission runs.
+# shellcheck disable=SC2016 # a $ in the name, on purpose
+runs_b=$work/'run%20set "b" $HOME'\''s 100%'
+mkdir "$runs_b"
+sed 's/^Study A: hull/Study B: hull/' "$deck" >"$work/deck-b"
+sed 's/^Study A: hull/Study B, changed: hull/' "$deck" >"$work/deck-b2"
+"$program" -C "$runs_b" --slurm --slurm-option=--partition=check "$work/deck-b"
+submit_b() { (cd "$work/elsewhere" && PATH="$work/bin:$PATH" SOLVER_SLEEP=${SOLVER_SLEEP:-1} "$runs_b/sample.slurm" "$@"); }
+: >"$work/solver.log"
+SOLVER_SLEEP=2 submit_b >"$work/submit-b.out"
+cat "$work/submit-b.out"
+for _ in $(seq 100); do
+    [[ -s $work/solver.log ]] && break
+    sleep 0.1
+done
+"$program" -C "$runs_b" --slurm --slurm-option=--partition=check "$work/deck-b2" 2>"$work/rewrite.err"
+[[ $(<"$work/rewrite.err") == "casegen: warning: sample.slurm.jobs lists 12 tasks without an outcome, which may still be queued or running: see bash sample.slurm --status, and --cancel" ]] ||
+    fail "rewriting study B while it runs said: $(<"$work/rewrite.err")"
+wait_for_queue
+rounds=0
+while [[ $(submit_b --unfinished | tee "$work/unfinished-b.out") != "sample.slurm: every run has finished; nothing submitted" ]]; do
+    cat "$work/unfinished-b.out"
+    rounds=$((rounds + 1))
+    ((rounds <= 3)) || { fail "study B still unfinished after 3 rounds of --unfinished"; break; }
+    wait_for_queue
+done
+follows w00a00 r00a00
+follows w10a00 r10a00
+follows w20a00 r20a00
+for pair in w00a00:r00a00 w10a00:r10a00 w20a00:r20a00; do
+    read -r base_job_of < <(sed -n 's/.* job=\([^ ]*\) .*/\1/p' "$runs_b/${pair#*:}.outcome")
+    grep -q " base-job=$base_job_of " "$runs_b/${pair%:*}.outcome" ||
+        fail "${pair%:*} did not continue from its base run's result: $(cat "$runs_b/${pair%:*}.outcome")"
+done
+[[ $(submit_b --status | tail -n 1) == "12 runs: 12 finished, 0 failed, 0 not finished, 0 queued, 0 running" ]] ||
+    fail "study B after --unfinished: $(submit_b --status)"
+grep -q 'Study B, changed' "$runs_b/r00a00.dat" || fail "study B's runs are not the changed deck's"
+echo "$name: study B, rewritten while it ran, finished after $rounds round(s) of --unfinished (${SECONDS}s)"
+
+# Submitted again and cancelled while it runs.
+SOLVER_SLEEP=60 submit_b >/dev/null
+for _ in $(seq 100); do
+    [[ $(submit_b --status) == *" running (job "* ]] && break
+    sleep 0.1
+done
+cancelled=$(submit_b --cancel)
+[[ $cancelled == "sample.slurm: cancelled 12 queued or running tasks" ]] || fail "--cancel said: $cancelled"
+wait_for_queue
+status=$(submit_b --status)
+[[ $(grep -c ': cancelled)$' <<<"$status") == 12 && $(tail -n 1 <<<"$status") == "12 runs: 0 finished, 0 failed, 12 not finished, 0 queued, 0 running" ]] ||
+    fail "study B after --cancel:
+$status"
 
 # --- A 45-run matrix on a cluster whose arrays end at task id 19.
 if sbatch --array=0-20 --partition=check --wrap=true >/dev/null 2>"$work/refused.err"; then
@@ -334,7 +453,7 @@ fi
 (cd "$work/elsewhere" && PATH="$work/bin:$PATH" SOLVER_SLEEP=0 "$work/matrix-runs/sample.slurm") >"$work/matrix.out"
 cat "$work/matrix.out"
 wait_for_queue
-mapfile -t arrays < <(sed -nE 's/^job array ([0-9]+): .*/\1/p' "$work/matrix.out")
+mapfile -t arrays < <(arrays_of "$work/matrix.out")
 ((${#arrays[@]} == 5)) || fail "expected 5 job arrays for 42 base and 3 follow-up runs, not ${#arrays[@]}"
 for job in "${arrays[@]}"; do
     ids=$(scontrol -o show job "$job" | tr ' ' '\n' | sed -n 's/^ArrayTaskId=//p' | sort -n | tail -n 1)
@@ -345,9 +464,34 @@ started=$(awk '$1 == "start" { print $2 }' "$work/solver.log" | sort | uniq -c |
 status=$(cd "$work/elsewhere" && "$work/matrix-runs/sample.slurm" --status | tail -n 1)
 [[ $status == "45 runs: 45 finished, 0 failed, 0 not finished, 0 queued, 0 running" ]] || fail "matrix: $status"
 
+# --- slurmctld restarts without its state: job ids start again, and an
+# unrelated job gets study C's base job id.
+entry=${daemons[1]}
+kill -TERM "${entry#* }"
+wait "${entry#* }" 2>/dev/null || true
+rm -rf "${work:?}"/state/*
+slurmctld -D -f "$SLURM_CONF" >/dev/null 2>&1 &
+daemons[1]="slurmctld $!"
+for _ in $(seq 300); do
+    [[ $(sinfo -h -n "$node" -o %T 2>/dev/null) == idle ]] && break
+    sleep 0.1
+done
+for _ in $(seq "${arrays_c[0]}"); do
+    other=$(cd "$work/elsewhere" && sbatch --parsable --partition=check --hold --array=0 --job-name=other --wrap='sleep 60')
+done
+[[ $other == "${arrays_c[0]}" ]] || fail "after the restart, job id $other, not study C's ${arrays_c[0]}"
+status=$(submit_c --status)
+[[ $(head -n 1 <<<"$status") == "r00a00 not finished (job ${arrays_c[0]}_0: time limit)" ]] ||
+    fail "study C's --status with its job id reused:
+$status"
+submit_c --unfinished >"$work/unfinished-c.out"
+[[ $(wc -l <"$work/unfinished-c.out") == 2 ]] || fail "study C's --unfinished with its job id reused: $(cat "$work/unfinished-c.out")"
+scancel --quiet --name=other
+echo "$name: a reused job id is not taken for the study's (${SECONDS}s)"
+
 if ((failures > 0)); then
     echo "$name: solver log:" >&2
     cat "$work/solver.log" >&2
     exit 1
 fi
-echo "$name: arrays of up to 20 tasks for 45 runs, each run started once"
+echo "$name: arrays of up to 20 tasks for 45 runs, each run started once (${SECONDS}s)"

@@ -7,8 +7,8 @@
 #include "driver/setup_deck.hpp"
 #include "jobs/collection_file.hpp"
 #include "jobs/job_list.hpp"
-#include "jobs/run_outcome.hpp"
 #include "jobs/slurm_script.hpp"
+#include "jobs/study_jobs.hpp"
 #include "outdat/outdat.hpp"
 #include "plot/plan_picture.hpp"
 #include "runset/run_set_keeper.hpp"
@@ -30,8 +30,6 @@ void write_run_set(RunSetDirectory& directory, const Store& deck, const RunPlan&
     start_job_list(directory);
     CaseInputWriter case_inputs;
     for (const PlannedRun& run : plan.runs) {
-        // A cluster task's outcome belongs to the input it ran, not to this one.
-        remove_run_outcome(directory, run.name);
         case_inputs.write(directory, make_run_store(deck, run, plan.conditions(run), plan.networks), run.name);
         outclt(directory, run, plan.conditions(run));
         outjob(directory, run);
@@ -48,6 +46,9 @@ RunPlan run_casegen(const CaseMatrix& matrix, FreeFormReader& deck, const Option
     if (keeps_record && deck_copy != nullptr) deck_lines = deck_copy->lines_read();
 
     RunSetDirectory directory = RunSetDirectory::lock(options.directory.empty() ? "." : options.directory, faults);
+    if (const std::size_t tasks = tasks_without_outcome(slurm_jobs_file_name); tasks != 0)
+        warn(std::string(slurm_jobs_file_name) + " lists " + std::to_string(tasks) + " task" + (tasks == 1 ? "" : "s") +
+             " without an outcome, which may still be queued or running: see bash sample.slurm --status, and --cancel");
     RunPlan plan = plan_runs(matrix, deck_values.lconst);
     RunSetKeeper keeper(directory, warn);
     keeper.begin(run_set_file_names(plan, options.slurm), keeps_record);

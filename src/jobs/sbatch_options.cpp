@@ -118,13 +118,15 @@ std::string refusal_text(std::string_view word, const SbatchOption& o) {
 
 }  // namespace
 
-std::vector<std::string> sbatch_line_words(std::string_view text) {
+namespace {
+
+// The words of an "#SBATCH" line; false when a quote is left open at its end.
+bool split_line(std::string_view text, std::vector<std::string>& words) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    std::vector<std::string> words;
     std::size_t i = 0;
     while (true) {
         while (i < text.size() && blank(text[i])) ++i;
-        if (i == text.size() || text[i] == '#') return words;
+        if (i == text.size() || text[i] == '#') return true;
         std::string word;
         char quote = 0;
         bool escaped = false;
@@ -142,40 +144,79 @@ std::vector<std::string> sbatch_line_words(std::string_view text) {
                 quote = c;
             } else if (c == '#') {
                 words.push_back(std::move(word));
-                return words;
+                return true;
             } else {
                 word += c;
             }
         }
         words.push_back(std::move(word));
+        if (quote != 0) return false;
     }
 }
 
-std::string refused_sbatch_option(std::string_view text) {
-    const std::vector<std::string> words = sbatch_line_words(text);
+// Calls `each(option, value)` for every option of the words, in order: the
+// value is the option's own (after '=', the rest of a short group, or the
+// next word), or empty. Stops when `each` returns a non-empty text, and
+// returns it. Unknown options and plain words are passed over.
+template <typename Each>
+std::string walk_options(const std::vector<std::string>& words, Each each) {
     for (std::size_t k = 0; k < words.size(); ++k) {
         const std::string_view word = words[k];
         if (word == "--") return {};
         if (word.size() < 2 || word[0] != '-') continue;
+        const auto next = [&]() -> std::string_view { return k + 1 < words.size() ? std::string_view(words[++k]) : ""; };
         if (word[1] == '-') {
             const std::size_t eq = word.find('=');
             const SbatchOption* o = long_option(word.substr(2, eq == std::string_view::npos ? eq : eq - 2));
             if (o == nullptr) continue;
-            if (o->refusal != Refusal::allowed) return refusal_text(word, *o);
-            if (o->value == Value::required && eq == std::string_view::npos) ++k;  // its value
+            std::string_view value;
+            if (eq != std::string_view::npos) value = word.substr(eq + 1);
+            else if (o->value == Value::required) value = next();
+            if (std::string stop = each(word, *o, value); !stop.empty()) return stop;
             continue;
         }
         // A group of short options; one that takes a value ends it.
         for (std::size_t j = 1; j < word.size(); ++j) {
             const SbatchOption* o = short_option(word[j]);
             if (o == nullptr) continue;
-            if (o->refusal != Refusal::allowed) return refusal_text(word, *o);
-            if (o->value == Value::none) continue;
-            if (o->value == Value::required && j + 1 == word.size()) ++k;
-            break;
+            std::string_view value;
+            if (o->value != Value::none) {
+                if (j + 1 < word.size()) value = word.substr(j + 1);
+                else if (o->value == Value::required) value = next();
+            }
+            if (std::string stop = each(word, *o, value); !stop.empty()) return stop;
+            if (o->value != Value::none) break;
         }
     }
     return {};
+}
+
+}  // namespace
+
+std::vector<std::string> sbatch_line_words(std::string_view text) {
+    std::vector<std::string> words;
+    split_line(text, words);
+    return words;
+}
+
+std::string refused_sbatch_option(std::string_view text) {
+    std::vector<std::string> words;
+    if (!split_line(text, words))
+        return "\"" + printable(text) + "\" leaves a quote open, which sbatch would refuse";
+    return walk_options(words, [](std::string_view word, const SbatchOption& o, std::string_view) {
+        return o.refusal == Refusal::allowed ? std::string() : refusal_text(word, o);
+    });
+}
+
+std::string sbatch_job_name(std::string_view text) {
+    std::vector<std::string> words;
+    split_line(text, words);
+    std::string name;
+    walk_options(words, [&](std::string_view, const SbatchOption& o, std::string_view value) {
+        if (o.name == "job-name") name = value;
+        return std::string();
+    });
+    return name;
 }
 
 }  // namespace casegen

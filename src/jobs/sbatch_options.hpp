@@ -17,7 +17,10 @@ std::vector<std::string> sbatch_line_words(std::string_view text);
 
 // Empty when every option of `text` may go on an "#SBATCH" line; else why
 // not, naming the option: "--arr=0-2%1 is --array, which sample.slurm
-// sets itself".
+// sets itself", or saying that a quote is left open.
 std::string refused_sbatch_option(std::string_view text);
+
+// The job name that `text` gives (its last --job-name or -J), or "".
+std::string sbatch_job_name(std::string_view text);
 
 }  // namespace casegen

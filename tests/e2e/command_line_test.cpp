@@ -158,6 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"BaseOptionThatBreaksTheSubmission", {"--slurm", "--slurm-base-option", "-W"}, true, 2, "",
                      "casegen: option --slurm-base-option: \"-W\" is --wait, which would break the submission" +
                          usage_tail, 0, 0},
+        ArgumentCase{"SlurmOptionWithAnOpenQuote", {"--slurm", "--slurm-option=--comment=\"x"}, true, 2, "",
+                     "casegen: option --slurm-option: \"--comment=\"x\" leaves a quote open, which sbatch would "
+                     "refuse" + usage_tail, 0, 0},
         ArgumentCase{"FollowUpOptionTheScriptSets", {"--slurm", "--slurm-follow-up-option=-D/x"}, true, 2, "",
                      "casegen: option --slurm-follow-up-option: \"-D/x\" is --chdir, which sample.slurm sets "
                      "itself" + usage_tail, 0, 0},

@@ -99,8 +99,35 @@ TEST(RefusedSbatchOption, RefusesWhatTheScriptSetsOrWhatBreaksTheSubmission) {
         {"\"--array=1\"", "\"--array=1\" is --array" + own + array_hint},
         {"\\-W", "\"-W\" is --wait" + breaks},
         {"--comment=a\\ --array=1", "\"--array=1\" is --array" + own + array_hint},
+        // A quote left open: sbatch refuses the line. Closed, or behind a
+        // remark sign, or escaped, a quote is fine.
+        {"--comment=\"x", "\"--comment=\"x\" leaves a quote open, which sbatch would refuse"},
+        {"-J 'a b", "\"-J 'a b\" leaves a quote open, which sbatch would refuse"},
+        {"--comment=\"it's", "\"--comment=\"it's\" leaves a quote open, which sbatch would refuse"},
+        {"--comment=\"it's\"", ""},
+        {"--time=5 # it's", ""},
+        {"--comment=it\\'s", ""},
     };
     for (const auto& row : rows) EXPECT_EQ(refused_sbatch_option(row.text), row.refusal) << row.text;
+}
+
+TEST(SbatchJobName, IsTheLastJobNameTheLineGives) {
+    const struct {
+        const char* text;
+        const char* name;
+    } rows[] = {
+        {"--partition=long", ""},
+        {"--job-name=hull", "hull"},
+        {"--job-name hull", "hull"},
+        {"--job=hull", "hull"},
+        {"-J hull", "hull"},
+        {"-Jhull", "hull"},
+        {"-vJhull", "hull"},
+        {"--comment=\"-J x\" --job-name=\"my job\" -J 'it''s'", "its"},
+        {"-p -J", ""},  // -J is -p's value
+        {"--time=1 #-J x", ""},
+    };
+    for (const auto& row : rows) EXPECT_EQ(sbatch_job_name(row.text), row.name) << row.text;
 }
 
 }  // namespace
