@@ -3,11 +3,12 @@
 set -euo pipefail
 
 if [[ ${1:-} == --build-only ]]; then
-    packages=(g++ cmake make nlohmann-json3-dev)  # just the program (scripts/run-example.sh)
+    packages=(g++ cmake make nlohmann-json3-dev libxxhash-dev)  # just the program (scripts/run-example.sh)
 else
     packages=(
         cmake make g++ g++-multilib        # 64-bit and 32-bit builds
         nlohmann-json3-dev                 # reads the run set record (header only, both builds)
+        libxxhash-dev                      # content digests of the run set (header only, both builds)
         googletest libgtest-dev            # tests (64-bit library, sources for -m32)
         qemu-user                          # runs the 32-bit programs on a 64-bit-only kernel
         clang libclang-rt-14-dev           # fuzzing with libFuzzer

@@ -27,14 +27,12 @@ PictureLabels picture_labels(const Options& options, std::string_view case_title
 }
 
 void write_run_set(RunSetDirectory& directory, const Store& deck, const RunPlan& plan) {
-    start_job_list(directory);
+    write_job_list(directory, plan);
     CaseInputWriter case_inputs;
     for (const PlannedRun& run : plan.runs) {
         case_inputs.write(directory, make_run_store(deck, run, plan.conditions(run), plan.networks), run.name);
         outclt(directory, run, plan.conditions(run));
-        outjob(directory, run);
     }
-    finish_job_list(directory);
 }
 
 RunPlan run_casegen(const CaseMatrix& matrix, FreeFormReader& deck, const Options& options, DeckCopy* deck_copy,
@@ -45,26 +43,25 @@ RunPlan run_casegen(const CaseMatrix& matrix, FreeFormReader& deck, const Option
     std::string deck_lines;
     if (keeps_record && deck_copy != nullptr) deck_lines = deck_copy->lines_read();
 
-    RunSetDirectory directory = RunSetDirectory::lock(options.directory.empty() ? "." : options.directory, faults);
+    RunSetDirectory directory = RunSetDirectory::lock(options.directory.empty() ? "." : options.directory, warn, faults);
     if (const std::size_t tasks = tasks_without_outcome(slurm_jobs_file_name); tasks != 0)
         warn(std::string(slurm_jobs_file_name) + " lists " + std::to_string(tasks) + " task" + (tasks == 1 ? "" : "s") +
              " without an outcome, which may still be queued or running: see bash sample.slurm --status, and --cancel");
     RunPlan plan = plan_runs(matrix, deck_values.lconst);
     RunSetKeeper keeper(directory, warn);
-    keeper.begin(run_set_file_names(plan, options.slurm), keeps_record);
     write_run_set(directory, deck_values, plan);
     if (options.slurm)
         write_slurm_script(directory, plan,
                            {options.slurm_options, options.slurm_base_options, options.slurm_follow_up_options,
                             options.max_running});
-    if (!options.plot_file.empty())
-        write_plan_picture(options.plot_file, plan, picture_labels(options, deck_values.cconst.title.trimmed()));
     if (keeps_record) {
         const RunSetFacts facts = run_set_facts(options, std::move(deck_lines), plan, deck_values.run.rstdir);
-        keeper.finish(&facts);
+        keeper.finish(&facts, options.sync);
     } else {
-        keeper.finish(nullptr);
+        keeper.finish(nullptr, options.sync);
     }
+    if (!options.plot_file.empty())
+        write_plan_picture(options.plot_file, plan, picture_labels(options, deck_values.cconst.title.trimmed()));
     return plan;
 }
 

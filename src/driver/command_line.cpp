@@ -165,6 +165,10 @@ private:
             flag(o.record);
         } else if (name == "json") {
             flag(o.json);
+        } else if (name == "no-sync") {
+            bool no_sync = false;
+            flag(no_sync);
+            o.sync = !no_sync;
         } else if (name == "help" || name == "version") {
             bool asked = false;
             flag(asked);
@@ -321,6 +325,8 @@ sample.qjob. Without DECK, or with -, the deck is read from standard input.
                           with a matrix file, a sweep, components or a
                           cluster script always do); a call with none of
                           these retires the files of an earlier record
+      --no-sync           put the run set in place without syncing it to
+                          stable storage first (a scratch study)
   -h, --help              print this help and exit
       --version           print the name and version and exit
 

@@ -30,6 +30,7 @@ struct Options {
     bool slurm = false;
     bool record = false;  // --record: write the run set record whatever the other options
     bool json = false;    // --check --json: the plan as the run set record gives it
+    bool sync = true;     // --no-sync: the run set is not synced to stable storage
     // "#SBATCH" lines of sample.slurm: for every array, the base arrays only,
     // the follow-up arrays only.
     std::vector<std::string> slurm_options;

@@ -41,13 +41,13 @@ OutputFile::OutputFile(RunSetDirectory* directory, std::string_view name, std::s
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : directory_(other.directory_),
       file_(std::move(other.file_)),
-      temporary_(std::move(other.temporary_)),
+      temporary_(std::exchange(other.temporary_, std::string())),
       pending_(std::move(other.pending_)),
+      size_(other.size_),
+      digest_(std::move(other.digest_)),
       replaces_(other.replaces_),
       old_permissions_(other.old_permissions_),
-      fd_(std::exchange(other.fd_, -1)) {
-    other.temporary_.clear();
-}
+      fd_(std::exchange(other.fd_, -1)) {}
 
 OutputFile::~OutputFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -68,8 +68,7 @@ void OutputFile::write(std::string_view bytes) {
 }
 
 void OutputFile::create(std::string_view first_bytes) {
-    // O_APPEND: the job list goes on through its handle.
-    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
     std::string temporary =
         temporary_name(file_.name, directory_ != nullptr ? directory_->process() : process_number());
     const mode_t mode = new_file_mode(first_bytes);
@@ -96,6 +95,8 @@ void OutputFile::write_out(std::string_view bytes) {
     if (bytes.empty()) return;
     begin("write");
     write_whole(fd_, bytes, file_);
+    digest_.add(bytes);
+    size_ += static_cast<std::int64_t>(bytes.size());
 }
 
 void OutputFile::flush() {
@@ -103,20 +104,18 @@ void OutputFile::flush() {
     pending_.clear();
 }
 
-void OutputFile::put_in_place() {
-    begin("rename");
-    if (::rename(temporary_.c_str(), file_.name.c_str()) != 0) fail_operation(file_, "rename", errno);
-    if (directory_ != nullptr) directory_->note_put(file_.name);
-    temporary_.clear();
-}
-
 void OutputFile::close() {
     flush();
-    if (directory_ != nullptr) directory_->note_closed(file_.name, fd_);
     begin("close");
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0) fail_operation(file_, "close", errno);
-    put_in_place();
+    if (directory_ != nullptr) {
+        directory_->stage({file_, std::exchange(temporary_, std::string()), size_, digest_.value()});
+        return;
+    }
+    begin("rename");
+    if (::rename(temporary_.c_str(), file_.name.c_str()) != 0) fail_operation(file_, "rename", errno);
+    temporary_.clear();
 }
 
 }  // namespace casegen

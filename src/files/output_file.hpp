@@ -9,6 +9,10 @@
 // name is a failure. The new file keeps the permission bits of the regular
 // file it replaces; otherwise it gets 0666 less the umask, or 0777 less the
 // umask when it begins with "#!" (a script).
+//
+// A file of a run set's directory is not renamed by its close: it is staged
+// there, and the directory puts the whole run set in place at once
+// (run_set_directory.hpp).
 #pragma once
 
 #include <sys/types.h>
@@ -17,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/content_digest.hpp"
 #include "files/file_operation.hpp"
 
 namespace casegen {
@@ -41,8 +46,8 @@ public:
     // Bytes as they stand; they go out in blocks.
     void write(std::string_view bytes);
 
-    // Writes out what is pending, closes the new file and renames it over
-    // the name.
+    // Writes out what is pending and closes the new file; a file on its own
+    // is then renamed over its name, a run set's file staged.
     void close();
 
 private:
@@ -58,12 +63,13 @@ private:
     void create(std::string_view first_bytes);
     // Writes bytes out at once, after what is already out.
     void write_out(std::string_view bytes);
-    void put_in_place();
 
     RunSetDirectory* directory_;  // none for a file on its own
     FileStep file_;
     std::string temporary_;
     std::string pending_;
+    std::int64_t size_ = 0;
+    ContentDigest digest_;
     bool replaces_ = false;  // a regular file stands at the name
     mode_t old_permissions_ = 0;
     int fd_ = -1;

@@ -2,19 +2,17 @@
 // starts the solver on that run.
 #pragma once
 
+#include <string>
+
 #include "files/run_set_directory.hpp"
 #include "plan/run_plan.hpp"
 
 namespace casegen {
 
-// Replaces any earlier job list by its two header lines.
-void start_job_list(RunSetDirectory& directory);
+// The run's line: "velkor-and-quorin.exec <run>".
+std::string outjob(const PlannedRun& run);
 
-// Appends "velkor-and-quorin.exec <run>" after whatever the file holds, with
-// one write; a missing job list is created holding just this line.
-void outjob(RunSetDirectory& directory, const PlannedRun& run);
-
-// Closes the job list after its last line and checks the close.
-void finish_job_list(RunSetDirectory& directory);
+// The job list of the plan: its two header lines, then a line a run.
+void write_job_list(RunSetDirectory& directory, const RunPlan& plan);
 
 }  // namespace casegen

@@ -1,10 +1,6 @@
 #include "runset/run_set_keeper.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "base/failure.hpp"
 #include "runset/record_reader.hpp"
@@ -13,7 +9,6 @@ namespace casegen {
 
 namespace {
 
-constexpr const char* retiring_step = "retiring the earlier run set's files";
 constexpr const char* record_step = "writing the run set record";
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -28,10 +23,13 @@ bool is_run_name(std::string_view run) {
     return label[0] == 'r' && is_digit(label[1]) && is_digit(label[2]) && label.substr(1) != "00";
 }
 
-void write_record_file(RunSetDirectory& directory, const std::function<void(const JsonWriter::Sink&)>& write) {
-    OutputFile file = directory.create(run_set_record_name, record_step);
-    write([&file](std::string_view text) { file.write(text); });
-    file.close();
+// A few of the names, for a warning: "a, b, c and 12 more".
+std::string some_of(const std::vector<std::string>& names) {
+    std::string out;
+    const std::size_t shown = names.size() < 4 ? names.size() : 3;
+    for (std::size_t k = 0; k < shown; ++k) out += (k == 0 ? "" : ", ") + printable(names[k]);
+    if (names.size() > shown) out += " and " + std::to_string(names.size() - shown) + " more";
+    return out;
 }
 
 }  // namespace
@@ -43,133 +41,55 @@ bool is_run_set_file_name(std::string_view name) {
     return (extension == ".dat" || extension == ".clt") && is_run_name(name.substr(0, name.size() - 4));
 }
 
-std::vector<std::string> run_set_file_names(const RunPlan& plan, bool slurm) {
-    std::vector<std::string> names{"sample.qjob"};
-    names.reserve(2 * plan.runs.size() + 2);
-    for (const PlannedRun& run : plan.runs) {
-        names.push_back(run.name + ".dat");
-        names.push_back(run.name + ".clt");
-    }
-    if (slurm) names.emplace_back("sample.slurm");
-    return names;
-}
-
 RunSetKeeper::RunSetKeeper(RunSetDirectory& directory, Warn warn) : directory_(directory), warn_(std::move(warn)) {
     RecordFileList record = read_record_file_list();
     if (!record.found) return;
     if (!record.problem.empty()) {
-        warn_(std::string(run_set_record_name) + " cannot be read (" + record.problem +
-              "); no earlier file retired");
+        warn_(std::string(run_set_record_name) + " cannot be read (" + record.problem + "); no earlier file retired");
         return;
     }
     record_read_ = true;
-
-    // Each name once, in the order listed: what casegen last wrote there.
-    // A pending entry whose name no longer holds what stood there when the
-    // intent was recorded was written by the call that recorded it.
-    std::vector<std::string> order;
-    std::map<std::string, std::vector<const ListedFile*>, std::less<>> entries;
-    std::size_t ignored = 0;
-    std::string example;
-    for (const ListedFile& f : record.files) {
-        if (!is_run_set_file_name(f.name)) {
-            if (ignored++ == 0) example = f.name;
-            continue;
-        }
-        auto& list = entries[f.name];
-        if (list.empty()) order.push_back(f.name);
-        list.push_back(&f);
-    }
-    if (ignored > 0) {
-        warn_(std::string(run_set_record_name) + " lists " + std::to_string(ignored) +
-              (ignored == 1 ? " name" : " names") + " casegen never writes (\"" + printable(example) +
-              "\"" + (ignored == 1 ? "" : " and more") + "); ignored");
-    }
-    for (const std::string& name : order) {
-        const std::optional<FileState> now = directory_.regular_file_state(name);
-        if (!now) continue;
-        std::optional<FileState> written;
-        bool written_since_intent = false;
-        for (const ListedFile* f : entries[name]) {
-            if (!f->pending) {
-                written = f->state;
-            } else if (f->state != now) {
-                written_since_intent = true;
-            }
-        }
-        if (written_since_intent) written = now;
-        if (written) earlier_.emplace_back(name, *written);
-    }
-}
-
-void RunSetKeeper::begin(std::vector<std::string> names, bool keeps_record) {
-    // Each name once, in writing order, kept in the memory of the names
-    // given; writing_ holds views of the names kept, which stay where they
-    // are once kept.
-    names_ = std::move(names);
-    writing_.clear();
-    writing_.reserve(names_.size());
-    std::size_t kept = 0;
-    for (std::size_t k = 0; k < names_.size(); ++k) {
-        if (writing_.contains(names_[k])) continue;
-        if (kept != k) names_[kept] = std::move(names_[k]);
-        writing_.insert(names_[kept]);
-        ++kept;
-    }
-    names_.resize(kept);
-    keeps_record_ = keeps_record;
-    if (keeps_record_) {
-        directory_.start_noting_closed_files(names_.size());
-    } else {
-        directory_.stop_noting_closed_files();
-    }
-    if (!keeps_record_ && !record_read_) return;
-
-    listed_.clear();
-    listed_.reserve(earlier_.size() + names_.size());
-    for (const auto& [name, state] : earlier_) listed_.push_back({name, false, state});
-    for (const std::string& name : names_) listed_.push_back({name, true, directory_.regular_file_state(name)});
-    write_record_file(directory_, [&](const JsonWriter::Sink& out) { write_intent_record(out, listed_); });
-}
-
-void RunSetKeeper::retire() {
-    for (const auto& [name, state] : earlier_) {
-        if (writing_.contains(name)) continue;
-        const std::optional<FileState> now = directory_.regular_file_state(name);
-        if (!now) continue;
-        if (*now == state) {
-            directory_.remove(name, retiring_step);
-        } else {
-            warn_(printable(name) + " changed since casegen wrote it; kept");
-        }
-    }
-}
-
-void RunSetKeeper::finish(const RunSetFacts* facts) {
-    if (!keeps_record_ && !record_read_) return;
-    retire();
-    if (!keeps_record_ || facts == nullptr) {
-        directory_.stop_noting_closed_files();
-        directory_.remove(run_set_record_name, "removing the run set record");
+    if (record.format < run_set_record_format) {
+        // Sizes and times do not tell casegen's files from anyone's.
+        warn_(std::string(run_set_record_name) + " is of an earlier format, without the files' digests: no earlier "
+              "file retired, " + std::to_string(record.names.size()) + " kept" +
+              (record.names.empty() ? "" : " (" + some_of(record.names) + ")"));
         return;
     }
-    // Each name holds the file this call put there, as it was when closed;
-    // a name whose state was not noted is looked at.
-    std::unordered_map<std::string_view, const std::optional<FileState>*> closed;
-    closed.reserve(directory_.closed_files().size());
-    for (const ClosedFile& f : directory_.closed_files()) closed[f.name] = &f.state;
-    listed_.clear();
-    listed_.reserve(names_.size());
-    for (const std::string& name : names_) {
-        const auto noted = closed.find(name);
-        if (noted != closed.end() && noted->second->has_value()) {
-            listed_.push_back({name, false, *noted->second});
-        } else if (std::optional<FileState> state = directory_.regular_file_state(name)) {
-            listed_.push_back({name, false, state});
+    std::unordered_set<std::string_view> seen;
+    std::vector<std::string> ignored;
+    for (ListedFile& f : record.files) {
+        if (!is_run_set_file_name(f.name)) {
+            ignored.push_back(f.name);
+            continue;
         }
+        if (seen.insert(f.name).second) earlier_.push_back(std::move(f));
     }
-    directory_.stop_noting_closed_files();
-    write_record_file(directory_, [&](const JsonWriter::Sink& out) { write_run_set_record(out, listed_, *facts); });
+    if (!ignored.empty()) {
+        warn_(std::string(run_set_record_name) + " lists " + std::to_string(ignored.size()) +
+              (ignored.size() == 1 ? " name" : " names") + " casegen never writes (" + some_of(ignored) + "); ignored");
+    }
+}
+
+void RunSetKeeper::finish(const RunSetFacts* facts, bool sync) {
+    std::unordered_set<std::string_view> written;
+    for (const StagedFile& f : directory_.staged()) written.insert(f.file.name);
+    std::vector<RunSetDirectory::Earlier> retired;
+    for (const ListedFile& f : earlier_)
+        if (!written.contains(f.name)) retired.push_back({f.name, f.content});
+
+    std::vector<std::string> removed;
+    if (facts != nullptr) {
+        std::vector<ListedFile> files;
+        files.reserve(directory_.staged().size());
+        for (const StagedFile& f : directory_.staged()) files.push_back({f.file.name, {f.size, f.digest}});
+        OutputFile record = directory_.create(run_set_record_name, record_step);
+        write_run_set_record([&record](std::string_view text) { record.write(text); }, files, *facts);
+        record.close();
+    } else if (record_read_) {
+        removed.emplace_back(run_set_record_name);
+    }
+    directory_.commit(retired, removed, sync);
 }
 
 }  // namespace casegen

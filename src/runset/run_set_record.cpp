@@ -25,16 +25,10 @@ void file_list(JsonWriter& json, const std::vector<ListedFile>& files) {
         json.begin_object(Layout::inline_);
         json.key("name");
         json.text(f.name);
-        if (f.pending) {
-            json.key("pending");
-            json.boolean(true);
-        }
-        if (f.state) {
-            json.key("size");
-            json.integer(f.state->size);
-            json.key("mtime_ns");
-            json.integer(f.state->mtime_ns);
-        }
+        json.key("size");
+        json.integer(f.content.size);
+        json.key("xxh3");
+        json.string(digest_text(f.content.digest));
         json.end_object();
     }
     json.end_array();
@@ -53,8 +47,11 @@ void deck(JsonWriter& json, const RunSetFacts& facts) {
     std::string_view rest = facts.deck_bytes;
     while (!rest.empty()) {
         const std::size_t newline = rest.find('\n');
-        const std::string_view line = rest.substr(0, newline);
+        std::string_view line = rest.substr(0, newline);
         rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
+        // A carriage return before the newline belongs to the line end, as
+        // the deck reader takes it.
+        if (line.ends_with('\r')) line.remove_suffix(1);
         if (json::is_utf8(line)) {
             json.string(line);
         } else {
@@ -235,18 +232,6 @@ void write_run_set_record(const JsonWriter::Sink& out, const std::vector<ListedF
     json.begin_object(Layout::block);
     file_list(json, files);
     facts_part(json, facts);
-    json.end_object();
-    json.finish();
-}
-
-void write_intent_record(const JsonWriter::Sink& out, const std::vector<ListedFile>& files) {
-    JsonWriter json(out);
-    json.begin_object(Layout::block);
-    file_list(json, files);
-    json.key("format");
-    json.integer(run_set_record_format);
-    json.key("intent");
-    json.boolean(true);
     json.end_object();
     json.finish();
 }

@@ -1,9 +1,8 @@
 // The run set record run-set.json: which files a call wrote into the run
-// set's directory (each with its size and modification time), then what
-// made them: the casegen version, the deck's lines as read, the case matrix,
-// the components, the cluster options and every run with its conditions.
-// Written line by line with a schema fixed here; nothing in it depends on
-// the host, the clock or the build but the file list's sizes and times.
+// set's directory (each with its size and the digest of its bytes), then
+// what made them: the casegen version, the deck's lines as read, the case
+// matrix, the components, the cluster options and every run with its
+// conditions. Nothing in it depends on the host, the clock or the build.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/file_state.hpp"
+#include "files/content_digest.hpp"
 #include "plan/run_plan.hpp"
 #include "runset/json_writer.hpp"
 #include "store/parameter_store.hpp"
@@ -20,16 +19,15 @@
 namespace casegen {
 
 inline constexpr const char* run_set_record_name = "run-set.json";
-inline constexpr std::int32_t run_set_record_format = 1;
+// 1: files listed with size and modification time (never retired now);
+// 2: with size and content digest.
+inline constexpr std::int32_t run_set_record_format = 2;
 
-// One entry of the record's file list. A written entry is a file casegen put
-// in place, with its state just after. A pending entry names a file that a
-// call was about to write when it recorded its intent, with the state of
-// what stood there then (none: nothing, or no regular file).
+// One entry of the record's file list: a file casegen put in place, with
+// its size and the digest of the bytes it wrote.
 struct ListedFile {
     std::string name;
-    bool pending = false;
-    std::optional<FileState> state;
+    FileContent content;
 };
 
 // Everything the record says about how the run set was made.
@@ -50,13 +48,9 @@ struct RunSetFacts {
 
 // Each writes its text, piece by piece, to `out`.
 
-// The whole record of a finished call: the file list, then the facts.
+// The whole record of a call: the file list, then the facts.
 void write_run_set_record(const JsonWriter::Sink& out, const std::vector<ListedFile>& files,
                           const RunSetFacts& facts);
-
-// The record written before a call puts its first file in place: the file
-// list only, marked as an intent.
-void write_intent_record(const JsonWriter::Sink& out, const std::vector<ListedFile>& files);
 
 // The record without a file list: the plan, as --check --json prints it.
 void write_plan_record(const JsonWriter::Sink& out, const RunSetFacts& facts);

@@ -1,10 +1,11 @@
 // Every file operation of a whole program run made to fail in turn, and the
 // program killed before each of them in turn. A failure must end the run
 // with one diagnostic line that names the operation, the file and the step,
-// and touch nothing after it. Whatever stops the run, every name must hold
-// either its complete old bytes or its complete new bytes, the job list
-// exactly the lines of the runs completed; a failure leaves no temporary
-// file, and what a kill leaves is removed by the next run.
+// and touch nothing after it. The run set is replaced whole or not at all:
+// stopped before its commit marker stands, a run leaves every name as it was
+// (a failure no temporary file either); stopped after, every name holds its
+// complete old or new bytes, and the next run finishes putting the new set
+// in place.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -19,7 +20,6 @@
 
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
-#include "support/text_lines.hpp"
 #include "files/file_operation.hpp"
 #include "files/temporary_files.hpp"
 
@@ -32,56 +32,62 @@ const std::vector<std::string> built_in_runs{"r00a00", "w00a00", "r10a00", "w10a
                                              "r10r03", "r20a00", "w20a00", "r20r01", "r20r02", "r20r03"};
 
 // One file operation of a whole run, and what it completes: a file put in
-// place under its name, or one more line in the job list.
+// place under its name, or the commit marker that makes the run set's
+// replacement certain.
 struct Operation {
     std::string file;
     std::string operation;
     std::string step;
     bool puts_file_in_place = false;
-    bool adds_job_line = false;
+    bool places_marker = false;
 
     std::string diagnostic() const {
         return file + ": cannot " + operation + ": Input/output error, while " + step;
     }
 };
 
-// The operations of a run over the built-in matrix, in order. Over an
-// earlier run set every file replaced takes over the old permission bits.
+constexpr const char* putting_in_place = "putting the run set in place";
+
+// The operations of a run over the built-in matrix, in order: every file
+// written, then the commit. Over an earlier run set every file replaced
+// takes over the old permission bits.
 std::vector<Operation> run_operations(bool over_earlier_set) {
     std::vector<Operation> ops;
-    auto replace = [&](const std::string& file, const std::string& step, bool keeps_open) {
+    std::vector<Operation> renames;
+    auto write = [&](const std::string& file, const std::string& step) {
         ops.push_back({file, "open", step});
         ops.push_back({file, "create", step});
         if (over_earlier_set) ops.push_back({file, "set permissions", step});
         ops.push_back({file, "write", step});
-        if (!keeps_open) ops.push_back({file, "close", step});
-        ops.push_back({file, "rename", step, true});
+        ops.push_back({file, "close", step});
+        renames.push_back({file, "rename", step, true});
     };
-    replace(job_list, "starting the job list", true);
+    write(job_list, "writing the job list");
     for (const std::string& run : built_in_runs) {
-        replace(run + ".dat", "writing the case input file of run " + run, false);
-        replace(run + ".clt", "writing the collection control file of run " + run, false);
-        const std::string step = "adding run " + run + " to the job list";
-        ops.push_back({job_list, "open", step});
-        ops.push_back({job_list, "write", step, false, true});
+        write(run + ".dat", "writing the case input file of run " + run);
+        write(run + ".clt", "writing the collection control file of run " + run);
     }
-    // The job list's handle is closed last, and its close checked.
-    ops.push_back({job_list, "close", "finishing the job list"});
+    ops.push_back({".", "sync", putting_in_place});
+    for (const char* operation : {"create", "write", "close"}) ops.push_back({".casegen-commit", operation, putting_in_place});
+    ops.push_back({".casegen-commit", "rename", putting_in_place, false, true});
+    ops.push_back({".", "sync", putting_in_place});
+    ops.insert(ops.end(), renames.begin(), renames.end());
+    ops.push_back({".", "sync", putting_in_place});
+    ops.push_back({".casegen-commit", "remove", putting_in_place});
     return ops;
 }
 
 // What the directory holds once the first `done` operations have completed.
 struct Expected {
-    std::set<std::string> new_files;  // put in place, the job list included once started
-    std::size_t job_lines = 0;
+    bool marked = false;              // the commit marker stands
+    std::set<std::string> new_files;  // put in place
 };
 
 Expected after(const std::vector<Operation>& ops, std::size_t done) {
     Expected e;
     for (std::size_t i = 0; i < done; ++i) {
         if (ops[i].puts_file_in_place) e.new_files.insert(ops[i].file);
-        if (ops[i].puts_file_in_place && ops[i].file == job_list) e.job_lines = 2;
-        if (ops[i].adds_job_line) ++e.job_lines;
+        if (ops[i].places_marker) e.marked = true;
     }
     return e;
 }
@@ -126,7 +132,6 @@ TEST_P(FaultInjection, EveryFileOperationFailsCleanly) {
     ASSERT_EQ(run_in_process(reference.path(), deck, *matrix, fixed_component_flags, &counted), "");
     const std::vector<Operation> ops = run_operations(false);
     ASSERT_EQ(counted.operations(), static_cast<std::int64_t>(ops.size()));
-    const std::string reference_jobs = read_file(reference / job_list);
 
     for (std::size_t k = 1; k <= ops.size(); ++k) {
         SCOPED_TRACE("failing operation " + std::to_string(k) + " of " + std::to_string(ops.size()));
@@ -137,15 +142,19 @@ TEST_P(FaultInjection, EveryFileOperationFailsCleanly) {
 
         EXPECT_EQ(diagnostic, ops[k - 1].diagnostic());
         EXPECT_EQ(touched, static_cast<std::int64_t>(k)) << "file operations went on after the failure";
-        // Only what was put in place, each file complete; no temporary file.
+        // Before the marker: nothing at all. After: what was put in place,
+        // each file complete, and the marker with the rest for the next run.
         const Expected e = after(ops, k - 1);
-        const std::vector<std::string> present = list_dir(dir.path());
-        EXPECT_EQ(std::set<std::string>(present.begin(), present.end()), e.new_files);
-        for (const std::string& name : e.new_files) {
-            const std::string expected =
-                name == job_list ? first_lines(reference_jobs, e.job_lines) : read_file(reference / name);
-            EXPECT_EQ(read_file(dir / name), expected) << name;
+        std::set<std::string> present;
+        for (const std::string& name : list_dir(dir.path()))
+            if (!is_temporary_name(name)) present.insert(name);
+        std::set<std::string> expected = e.new_files;
+        if (e.marked) expected.insert(".casegen-commit");
+        EXPECT_EQ(present, expected);
+        if (!e.marked) {
+            EXPECT_EQ(temporaries_in(dir.path()), std::vector<std::string>{});
         }
+        for (const std::string& name : e.new_files) EXPECT_EQ(read_file(dir / name), read_file(reference / name)) << name;
     }
     std::printf("[ fault injection %s ] %zu file operation failures injected\n", GetParam().name, ops.size());
 }
@@ -164,7 +173,6 @@ TEST(EveryStepOverAnEarlierRunSet, FailedOrKilledLeavesCompleteOldOrNewFiles) {
     auto matrix = built_in_matrix();
     ScratchDir reference;
     ASSERT_EQ(run_in_process(reference.path(), deck, *matrix), "");
-    const std::string reference_jobs = read_file(reference / job_list);
     const std::vector<std::string> names = list_dir(reference.path());
     ASSERT_EQ(names.size(), 1 + 2 * built_in_runs.size());
 
@@ -176,9 +184,7 @@ TEST(EveryStepOverAnEarlierRunSet, FailedOrKilledLeavesCompleteOldOrNewFiles) {
     };
     auto expect_old_or_new = [&](const ScratchDir& dir, const Expected& e, const char* how) {
         for (const std::string& name : names) {
-            std::string expected = old_content(name);
-            if (e.new_files.count(name) != 0)
-                expected = name == job_list ? first_lines(reference_jobs, e.job_lines) : read_file(reference / name);
+            const std::string expected = e.new_files.count(name) != 0 ? read_file(reference / name) : old_content(name);
             EXPECT_EQ(read_file(dir / name), expected) << name << " after the run was " << how;
         }
     };
@@ -193,7 +199,7 @@ TEST(EveryStepOverAnEarlierRunSet, FailedOrKilledLeavesCompleteOldOrNewFiles) {
     }
 
     int kills = 0;
-    int leftovers = 0;
+    int unfinished = 0;
     for (std::size_t k = 1; k <= ops.size(); ++k) {
         SCOPED_TRACE("operation " + std::to_string(k) + " of " + std::to_string(ops.size()) + ": " +
                      ops[k - 1].operation + " " + ops[k - 1].file);
@@ -204,7 +210,9 @@ TEST(EveryStepOverAnEarlierRunSet, FailedOrKilledLeavesCompleteOldOrNewFiles) {
             FileFaults faults = FileFaults::fail_at(static_cast<std::int64_t>(k));
             const std::string diagnostic = run_in_process(dir.path(), deck, *matrix, fixed_component_flags, &faults);
             EXPECT_EQ(diagnostic, ops[k - 1].diagnostic());
-            EXPECT_EQ(list_dir(dir.path()), names) << "a failure leaves no temporary file";
+            if (!e.marked) {
+                EXPECT_EQ(list_dir(dir.path()), names) << "a failure leaves nothing of its own";
+            }
             expect_old_or_new(dir, e, "failed");
         }
         {
@@ -213,10 +221,7 @@ TEST(EveryStepOverAnEarlierRunSet, FailedOrKilledLeavesCompleteOldOrNewFiles) {
             const int status = killed_run(dir.path(), deck, *matrix, static_cast<std::int64_t>(k));
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
             ++kills;
-            const std::vector<std::string> temporaries = temporaries_in(dir.path());
-            EXPECT_LE(temporaries.size(), 1u);
-            leftovers += static_cast<int>(temporaries.size());
-            EXPECT_EQ(list_dir(dir.path()).size(), names.size() + temporaries.size());
+            if (e.marked) ++unfinished;
             expect_old_or_new(dir, e, "killed");
 
             EXPECT_EQ(run_in_process(dir.path(), deck, *matrix), "");
@@ -224,11 +229,10 @@ TEST(EveryStepOverAnEarlierRunSet, FailedOrKilledLeavesCompleteOldOrNewFiles) {
             expect_old_or_new(dir, after(ops, ops.size()), "run again");
         }
     }
-    // A kill between writing a file and renaming it leaves its temporary file.
-    EXPECT_GT(leftovers, 0);
+    EXPECT_GT(unfinished, 0);
     std::printf("[ every step over an earlier run set ] %zu operations: each failed once, killed before once "
-                "(%d kills, %d left a temporary file)\n",
-                ops.size(), kills, leftovers);
+                "(%d kills, %d while the run set was being put in place)\n",
+                ops.size(), kills, unfinished);
 }
 
 }  // namespace

@@ -62,9 +62,7 @@ struct ObstacleCase {
     const char* label;
     const char* name;
     Obstacle obstacle;
-    const char* diagnostic;                   // the whole line, without its newline
-    std::vector<std::string> written_before;  // run files complete before the failure
-    std::size_t job_lines;                    // lines of the job list before the failure
+    const char* diagnostic;  // the whole line, without its newline
 };
 
 void PrintTo(const ObstacleCase& c, std::ostream* os) { *os << c.label; }
@@ -102,7 +100,9 @@ bool still_there(const std::filesystem::path& at, Obstacle obstacle) {
 
 class NoRegularFile : public ::testing::TestWithParam<ObstacleCase> {};
 
-TEST_P(NoRegularFile, EndsWithOneLineAndKeepsWhatWasWritten) {
+// The run set is written whole or not at all: the obstacle stops the run,
+// and the directory holds nothing of it.
+TEST_P(NoRegularFile, EndsWithOneLineAndWritesNothing) {
     const ObstacleCase& c = GetParam();
     ScratchDir dir;
     if (!place(dir / c.name, c.obstacle)) GTEST_SKIP() << "this system does not allow the obstacle " << c.label;
@@ -110,56 +110,34 @@ TEST_P(NoRegularFile, EndsWithOneLineAndKeepsWhatWasWritten) {
     const ProgramResult result = run_program(dir.path(), study_a_deck());
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.standard_error, std::string(c.diagnostic) + "\n");
-
-    std::set<std::string> expected(c.written_before.begin(), c.written_before.end());
-    expected.insert(c.name);
-    if (c.job_lines > 0) expected.insert("sample.qjob");
-    const std::vector<std::string> present = list_dir(dir.path());
-    EXPECT_EQ(std::set<std::string>(present.begin(), present.end()), expected);
-    for (const std::string& name : c.written_before)
-        EXPECT_EQ(read_file(dir / name), read_file(golden_a() / name)) << name;
-    if (c.job_lines > 0 && std::string(c.name) != "sample.qjob") {
-        EXPECT_EQ(read_file(dir / "sample.qjob"), first_lines(read_file(golden_a() / "sample.qjob"), c.job_lines));
-    }
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{c.name});
     EXPECT_TRUE(still_there(dir / c.name, c.obstacle));
 }
-
-const std::vector<std::string> first_three_runs{"r00a00.dat", "r00a00.clt", "w00a00.dat",
-                                                "w00a00.clt", "r10a00.dat", "r10a00.clt"};
 
 INSTANTIATE_TEST_SUITE_P(
     Obstacles, NoRegularFile,
     ::testing::Values(
         ObstacleCase{"JobListIsADirectory", "sample.qjob", Obstacle::directory,
-                     "casegen: sample.qjob: cannot open: Is a directory, while starting the job list", {}, 0},
+                     "casegen: sample.qjob: cannot open: Is a directory, while writing the job list"},
         ObstacleCase{"FirstCaseInputFileIsADirectory", "r00a00.dat", Obstacle::directory,
                      "casegen: r00a00.dat: cannot open: Is a directory, while writing the case input file of run "
-                     "r00a00",
-                     {}, 2},
+                     "r00a00"},
         ObstacleCase{"LaterCaseInputFileIsADirectory", "w10a00.dat", Obstacle::directory,
                      "casegen: w10a00.dat: cannot open: Is a directory, while writing the case input file of run "
-                     "w10a00",
-                     first_three_runs, 5},
+                     "w10a00"},
         // A FIFO is never opened: opening one would wait for a reader, or make
         // the program its own reader.
         ObstacleCase{"JobListIsAFifo", "sample.qjob", Obstacle::fifo,
-                     "casegen: sample.qjob: cannot open: not a regular file, while starting the job list", {}, 0},
+                     "casegen: sample.qjob: cannot open: not a regular file, while writing the job list"},
         ObstacleCase{"FirstCaseInputFileIsAFifo", "r00a00.dat", Obstacle::fifo,
                      "casegen: r00a00.dat: cannot open: not a regular file, while writing the case input file of "
-                     "run r00a00",
-                     {}, 2},
+                     "run r00a00"},
         ObstacleCase{"CollectionFileIsADevice", "r10a00.clt", Obstacle::device,
                      "casegen: r10a00.clt: cannot open: not a regular file, while writing the collection control "
-                     "file of run r10a00",
-                     {"r00a00.dat", "r00a00.clt", "w00a00.dat", "w00a00.clt", "r10a00.dat"}, 4},
+                     "file of run r10a00"},
         ObstacleCase{"LastCaseInputFileIsASocket", "r20r03.dat", Obstacle::socket,
                      "casegen: r20r03.dat: cannot open: not a regular file, while writing the case input file of "
-                     "run r20r03",
-                     {"r00a00.dat", "r00a00.clt", "w00a00.dat", "w00a00.clt", "r10a00.dat", "r10a00.clt",
-                      "w10a00.dat", "w10a00.clt", "r10r01.dat", "r10r01.clt", "r10r02.dat", "r10r02.clt",
-                      "r10r03.dat", "r10r03.clt", "r20a00.dat", "r20a00.clt", "w20a00.dat", "w20a00.clt",
-                      "r20r01.dat", "r20r01.clt", "r20r02.dat", "r20r02.clt"},
-                     13}),
+                     "run r20r03"}),
     [](const auto& p) { return std::string(p.param.label); });
 
 // --- Links -------------------------------------------------------------------
@@ -265,10 +243,7 @@ TEST(Limits, FileSizeLimitIsAnOrdinaryWriteFailure) {
               "casegen: r00a00.dat: cannot write: File too large, while writing the case input file of run "
               "r00a00\n");
     EXPECT_EQ(list_dir(dir.path()), list_dir(golden_a())) << "no temporary file stays";
-    for (const std::string& name : list_dir(golden_a())) {
-        const std::string expected = name == "sample.qjob" ? "#! /bin/csh\n#\n" : old_content(name);
-        EXPECT_EQ(read_file(dir / name), expected) << name;
-    }
+    for (const std::string& name : list_dir(golden_a())) EXPECT_EQ(read_file(dir / name), old_content(name)) << name;
 }
 
 // Unmounts on the way out.
@@ -289,7 +264,7 @@ private:
     bool mounted_ = false;
 };
 
-TEST(Limits, FullDiskLeavesCompleteFilesAndAJobListOfThem) {
+TEST(Limits, FullDiskWritesNothing) {
     ScratchDir outer;
     const std::filesystem::path dir = outer / "small";
     std::filesystem::create_directory(dir);
@@ -304,26 +279,16 @@ TEST(Limits, FullDiskLeavesCompleteFilesAndAJobListOfThem) {
     EXPECT_TRUE(result.standard_error.starts_with("casegen: ")) << result.standard_error;
     EXPECT_EQ(result.standard_error.find('\n'), result.standard_error.size() - 1) << result.standard_error;
 
-    // Each file present is complete; the job list names the runs whose two
-    // files are both in place, and only those.
-    expect_no_temporary_file(dir);
-    std::size_t complete_runs = 0;
-    for (const std::string& name : list_dir(dir)) {
-        if (name == "sample.qjob") continue;
-        EXPECT_EQ(read_file(dir / name), read_file(golden_a() / name)) << name;
-        if (name.ends_with(".clt")) ++complete_runs;
-    }
-    EXPECT_GT(complete_runs, 0u);
-    EXPECT_LT(complete_runs, 12u);
-    EXPECT_EQ(read_file(dir / "sample.qjob"), first_lines(read_file(golden_a() / "sample.qjob"), 2 + complete_runs));
+    // Nothing of the run set, not even a temporary file.
+    EXPECT_EQ(list_dir(dir), std::vector<std::string>{});
 }
 
 TEST(Limits, InjectedFullDiskKeepsTheOldFile) {
     ScratchDir dir;
     place_old_run_set(dir.path());
     // Operation 9: the write of r00a00.dat (after the job list's open,
-    // create, set permissions, write and rename, and the file's open,
-    // create and set permissions).
+    // create, set permissions, write and close, and the file's open, create
+    // and set permissions).
     FileFaults faults = FileFaults::fail_at(9, ENOSPC);
     const std::string diagnostic =
         run_in_process(dir.path(), study_a_deck(), *built_in_matrix(), fixed_component_flags, &faults);

@@ -30,7 +30,7 @@
 #include "support/text_lines.hpp"
 #include "base/failure.hpp"
 #include "files/file_operation.hpp"
-#include "files/file_state.hpp"
+#include "files/content_digest.hpp"
 
 namespace casegen::testing {
 namespace {
@@ -84,12 +84,10 @@ void expect_file_list_of(const std::filesystem::path& dir, const Names& expected
     for (const Json& f : j["files"]) {
         const std::string name = f["name"];
         listed.insert(name);
-        std::optional<FileState> now;
-        if (struct stat st {}; ::lstat((dir / name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) now = file_state_of(st);
-        ASSERT_TRUE(now.has_value()) << name;
-        EXPECT_EQ(f["size"].get<std::int64_t>(), now->size) << name;
-        EXPECT_EQ(f["mtime_ns"].get<std::int64_t>(), now->mtime_ns) << name;
-        EXPECT_FALSE(f.contains("pending")) << name;
+        const std::string bytes = read_file(dir / name);
+        EXPECT_EQ(f["size"].get<std::int64_t>(), static_cast<std::int64_t>(bytes.size())) << name;
+        EXPECT_EQ(f["xxh3"], digest_text(content_digest(bytes))) << name;
+        EXPECT_EQ(f.size(), 3u) << name;
     }
     EXPECT_EQ(listed, expected);
 }
@@ -139,8 +137,8 @@ void killed_here(const std::filesystem::path& dir, const std::vector<std::string
 }
 
 // Kill points of a call of `operations` file operations: the first ones
-// (the intent record, the first file), a few around the middle and the last
-// ones (the last renames, the retiring, the final record).
+// (the first files written), a few around the middle and the last ones
+// (the commit marker, the renames, the retiring, the marker's removal).
 std::vector<std::int64_t> kill_points(std::int64_t operations) {
     std::set<std::int64_t> points;
     for (std::int64_t k = 1; k <= 14; ++k) points.insert(k);
@@ -148,6 +146,15 @@ std::vector<std::int64_t> kill_points(std::int64_t operations) {
     for (std::int64_t k = operations - 20; k <= operations; ++k) points.insert(k);
     std::erase_if(points, [&](std::int64_t k) { return k < 1 || k > operations; });
     return {points.begin(), points.end()};
+}
+
+// What a call said, without the note of a call that finishes a killed
+// call's commit.
+std::string without_finishing_note(std::string said) {
+    const std::string note =
+        "casegen: warning: finished putting in place the run set of a call that was stopped while it did\n";
+    if (said.starts_with(note)) said.erase(0, note.size());
+    return said;
 }
 
 class RunSetRecord : public ::testing::Test {
@@ -220,18 +227,21 @@ TEST_F(RunSetRecord, OnlyNamesCasegenWritesAreRetired) {
     write_file(dir / "notes.txt", "keep me\n");
     write_file(dir / "x.dat", "keep me\n");
     std::filesystem::create_symlink("notes.txt", dir / "r40a00.clt.link");
-    // A record edited to list files that are no part of a run set.
+    // A record edited to list files that are no part of a run set, with
+    // their very content.
     nlohmann::ordered_json j = nlohmann::ordered_json::parse(read_file(dir / record));
-    j["files"].push_back({{"name", "notes.txt"}, {"size", 8}, {"mtime_ns", 0}});
-    j["files"].push_back({{"name", "../r40a00.dat"}, {"size", 8}, {"mtime_ns", 0}});
-    j["files"].push_back({{"name", "x.dat"}, {"size", 8}, {"mtime_ns", 0}});
+    const std::string keep_me = digest_text(content_digest("keep me\n"));
+    j["files"].push_back({{"name", "notes.txt"}, {"size", 8}, {"xxh3", keep_me}});
+    j["files"].push_back({{"name", "../r40a00.dat"}, {"size", 8}, {"xxh3", keep_me}});
+    j["files"].push_back({{"name", "x.dat"}, {"size", 8}, {"xxh3", keep_me}});
     write_file(dir / record, j.dump(1));
     // A run file replaced by a link is no regular file: it stays.
     std::filesystem::remove(dir / "w40a00.clt");
     std::filesystem::create_symlink("notes.txt", dir / "w40a00.clt");
 
     EXPECT_EQ(run_here(dir.path(), small()),
-              "casegen: warning: run-set.json lists 3 names casegen never writes (\"notes.txt\" and more); ignored\n");
+              "casegen: warning: run-set.json lists 3 names casegen never writes (notes.txt, ../r40a00.dat, x.dat); "
+              "ignored\n");
     Names expected = with_record(run_set_files(two_runs));
     expected.insert({"notes.txt", "x.dat", "r40a00.clt.link", "w40a00.clt"});
     EXPECT_EQ(names_in(dir.path()), expected);
@@ -243,13 +253,13 @@ TEST_F(RunSetRecord, AnUnreadableRecordRetiresNothing) {
     const Names before = names_in(dir.path());
     write_file(dir / record, read_file(dir / record).substr(0, 60));
     EXPECT_EQ(run_here(dir.path(), {input("study-a.deck")}),
-              "casegen: warning: run-set.json cannot be read (no JSON at byte 61); no earlier file retired\n");
+              "casegen: warning: run-set.json cannot be read (no JSON at byte 60); no earlier file retired\n");
     Names expected = before;
     for (const std::string& name : run_set_files(study_a_runs)) expected.insert(name);
     EXPECT_EQ(names_in(dir.path()), expected);
     // A call that keeps a record replaces it.
     EXPECT_EQ(run_here(dir.path(), small()),
-              "casegen: warning: run-set.json cannot be read (no JSON at byte 61); no earlier file retired\n");
+              "casegen: warning: run-set.json cannot be read (no JSON at byte 60); no earlier file retired\n");
     EXPECT_TRUE(names_in(dir.path()).contains("r40a00.dat"));
     expect_file_list_of(dir.path(), run_set_files(two_runs));
 }
@@ -267,7 +277,7 @@ TEST_F(RunSetRecord, KilledAtAnyOperationTheNextCallStillRetiresEverything) {
         prepare(dir.path());
         killed_here(dir.path(), large(), k);
         if (std::filesystem::exists(dir / record)) parse_record(dir / record);
-        EXPECT_EQ(run_here(dir.path(), small()), "");
+        EXPECT_EQ(without_finishing_note(run_here(dir.path(), small())), "");
         EXPECT_EQ(names_in(dir.path()), with_record(run_set_files(two_runs)));
         expect_file_list_of(dir.path(), run_set_files(two_runs));
     }
@@ -289,22 +299,22 @@ TEST_F(RunSetRecord, KilledTwiceTheNextCallStillRetiresEverything) {
         ScratchDir dir;
         prepare(dir.path());
         killed_here(dir.path(), small(), k);
-        EXPECT_EQ(run_here(dir.path(), small()), "");
+        EXPECT_EQ(without_finishing_note(run_here(dir.path(), small())), "");
         EXPECT_EQ(names_in(dir.path()), with_record(run_set_files(two_runs)));
     }
     // And a plain call after the kills: its 25 files, no record.
     ScratchDir dir;
     prepare(dir.path());
     killed_here(dir.path(), small(), operations / 2);
-    EXPECT_EQ(run_here(dir.path(), {input("study-a.deck")}), "");
+    EXPECT_EQ(without_finishing_note(run_here(dir.path(), {input("study-a.deck")})), "");
     EXPECT_EQ(names_in(dir.path()), run_set_files(study_a_runs));
 }
 
-// The file list's sizes and times blanked: the rest is the same on every
+// The file list's sizes and digests blanked: the rest is the same on every
 // machine and build.
-std::string without_sizes_and_times(const std::string& text) {
-    static const std::regex state(R"("size": [0-9]+, "mtime_ns": [0-9]+)");
-    return std::regex_replace(text, state, R"("size": _, "mtime_ns": _)");
+std::string without_sizes_and_digests(const std::string& text) {
+    static const std::regex state(R"("size": [0-9]+, "xxh3": "[0-9a-f]{16}")");
+    return std::regex_replace(text, state, R"("size": _, "xxh3": _)");
 }
 
 TEST_F(RunSetRecord, TheExampleDecksRecordIsTheGoldenOne) {
@@ -312,7 +322,7 @@ TEST_F(RunSetRecord, TheExampleDecksRecordIsTheGoldenOne) {
     ProgramResult result = run_program_with_args(dir.path(), {"--record"}, input("study-a.deck"));
     ASSERT_EQ(result.exit_status, 0) << result.standard_error;
     parse_record(dir / record);
-    EXPECT_EQ(without_sizes_and_times(read_file(dir / record)),
+    EXPECT_EQ(without_sizes_and_digests(read_file(dir / record)),
               read_file(source_path("tests/e2e/golden/record/study-a.json")));
 }
 

@@ -20,9 +20,12 @@
 #include <vector>
 
 #include "support/scratch_dir.hpp"
+#include "support/test_directory.hpp"
 #include "support/text_lines.hpp"
 #include "base/failure.hpp"
 #include "files/output_file.hpp"
+#include "files/commit_marker.hpp"
+#include "files/content_digest.hpp"
 #include "files/run_set_directory.hpp"
 #include "files/temporary_files.hpp"
 
@@ -33,6 +36,7 @@ using testing::failure_of;
 using testing::list_dir;
 using testing::read_file;
 using testing::write_file;
+using testing::TestDirectory;
 
 constexpr const char* step = "writing the case input file of run r00a00";
 
@@ -63,7 +67,7 @@ private:
 class OutputFileTest : public ::testing::Test {
 protected:
     testing::ScratchDir dir;
-    testing::InDirectory here{dir.path()};
+    testing::InDirectory in_dir{dir.path()};
 };
 
 TEST_F(OutputFileTest, MissingFileIsCreated) {
@@ -179,14 +183,13 @@ TEST_F(OutputFileTest, NameThatIsNoRegularFileIsAFailure) {
         const char* reason;
     } rows[] = {{"directory.dat", "Is a directory"}, {"fifo.dat", "not a regular file"},
                 {"socket.dat", "not a regular file"}};
-    RunSetDirectory directory = RunSetDirectory::lock();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(failure_of([&] { write_whole_file(row.name, "new"); }),
                   std::string(row.name) + ": cannot open: " + row.reason + ", while " + step);
-        EXPECT_EQ(failure_of([&] { directory.append(row.name, "adding run r00a00 to the job list", "line\n"); }),
-                  std::string(row.name) + ": cannot open: " + row.reason +
-                      ", while adding run r00a00 to the job list");
+        TestDirectory here;
+        EXPECT_EQ(failure_of([&] { here.directory.write_file(row.name, step, "new\n"); }),
+                  std::string(row.name) + ": cannot open: " + row.reason + ", while " + step);
     }
     ::close(sock);
     EXPECT_EQ(list_dir(dir.path()),
@@ -200,95 +203,209 @@ TEST_F(OutputFileTest, MissingDirectoryCannotBeCreatedIn) {
               "of run r00a00");
 }
 
-TEST_F(OutputFileTest, AppendsGoAfterWhateverTheFileHolds) {
-    const struct {
-        const char* before;  // nullptr: no file
-        const char* after;
-    } rows[] = {
-        {nullptr, "appended\n"},
-        {"", "appended\n"},
-        {"#! /bin/csh\n#\n", "#! /bin/csh\n#\nappended\n"},
-        {"#! /bin/csh\nhalf", "#! /bin/csh\nhalfappended\n"},  // a last line without newline goes on
-    };
-    RunSetDirectory directory = RunSetDirectory::lock();
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.before == nullptr ? "no file" : row.before);
-        std::filesystem::remove(dir / "sample.qjob");
-        if (row.before != nullptr) write_file(dir / "sample.qjob", row.before);
-        directory.append("sample.qjob", "adding run r00a00 to the job list", "appended\n");
-        EXPECT_EQ(read_file(dir / "sample.qjob"), row.after);
+// ---------------------------------------------------------------------------
+// The run set's directory: files staged, then put in place at once
+
+// What stands in the directory, the lock file aside.
+std::vector<std::string> entries(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().filename() != ".casegen-lock") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+FileContent content_of(std::string_view bytes) {
+    return {static_cast<std::int64_t>(bytes.size()), content_digest(bytes)};
+}
+
+using RunSetDirectoryTest = OutputFileTest;
+
+TEST_F(RunSetDirectoryTest, NothingIsInPlaceBeforeTheCommitAndEverythingAfter) {
+    write_file(dir / "r00a00.dat", "old dat\n");
+    TestDirectory here;
+    here.directory.write_file("r00a00.dat", step, "new dat\n");
+    OutputFile clt = here.directory.create("r00a00.clt", step);
+    clt.write("new clt\n");
+    clt.close();
+    EXPECT_EQ(read_file(dir / "r00a00.dat"), "old dat\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "r00a00.clt"));
+    ASSERT_EQ(here.directory.staged().size(), 2u);
+    EXPECT_EQ(here.directory.staged()[1].file.name, "r00a00.clt");
+    EXPECT_EQ(FileContent({here.directory.staged()[1].size, here.directory.staged()[1].digest}), content_of("new clt\n"));
+    here.commit();
+    EXPECT_EQ(read_file(dir / "r00a00.dat"), "new dat\n");
+    EXPECT_EQ(read_file(dir / "r00a00.clt"), "new clt\n");
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"r00a00.clt", "r00a00.dat"}));
+}
+
+TEST_F(RunSetDirectoryTest, ACallThatNeverCommitsLeavesNothingOfItsOwn) {
+    write_file(dir / "r00a00.dat", "old dat\n");
+    {
+        TestDirectory here;
+        here.directory.write_file("r00a00.dat", step, "new dat\n");
+        here.directory.write_file("r00a01.dat", step, "new\n");
     }
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"r00a00.dat"});
+    EXPECT_EQ(read_file(dir / "r00a00.dat"), "old dat\n");
 }
 
-TEST_F(OutputFileTest, AppendsGoThroughTheKeptHandleWhileTheNameRefersToIt) {
-    Umask mask(0222);  // the new job list is read-only
-    FileFaults counted;
-    RunSetDirectory directory = RunSetDirectory::lock(".", &counted);
-    directory.write_file_kept_open("sample.qjob", "starting the job list", "#! /bin/csh\n#\n");
-    EXPECT_EQ(permissions(dir / "sample.qjob"), 0555u);
-    const std::int64_t before = counted.operations();
-    directory.append("sample.qjob", "adding run r00a00 to the job list", "one\n");
-    EXPECT_EQ(counted.operations() - before, 2) << "open (the look at the name) and write";
-    EXPECT_EQ(read_file(dir / "sample.qjob"), "#! /bin/csh\n#\none\n");
-
-    // Replaced in between: the new file is opened by name, the kept one left.
-    write_file(dir / "other", "other\n");
-    std::filesystem::rename(dir / "other", dir / "sample.qjob");
-    const std::int64_t between = counted.operations();
-    directory.append("sample.qjob", "adding run w00a00 to the job list", "two\n");
-    EXPECT_EQ(counted.operations() - between, 3) << "open, write, close";
-    EXPECT_EQ(read_file(dir / "sample.qjob"), "other\ntwo\n");
+// Retired only while its content is the one listed: same size and digest.
+TEST_F(RunSetDirectoryTest, AnEarlierFileIsRetiredOnlyByItsContent) {
+    const struct {
+        const char* name;
+        const char* now;  // nullptr: nothing there
+        bool retired;
+    } rows[] = {
+        {"r00a00.dat", "casegen's\n", true},
+        {"r00a01.dat", "casegen'S\n", false},       // the same size, one byte changed
+        {"r00a02.dat", "casegen's and more\n", false},
+        {"r00a03.dat", nullptr, false},
+    };
+    std::vector<RunSetDirectory::Earlier> earlier;
+    for (const auto& row : rows) {
+        if (row.now != nullptr) write_file(dir / row.name, row.now);
+        earlier.push_back({row.name, content_of("casegen's\n")});
+    }
+    std::filesystem::create_directory(dir / "r00a04.dat");
+    earlier.push_back({"r00a04.dat", content_of("casegen's\n")});
+    TestDirectory here;
+    here.directory.commit(earlier, {}, false);
+    for (const auto& row : rows) EXPECT_EQ(std::filesystem::exists(dir / row.name), !row.retired && row.now) << row.name;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "r00a04.dat"));
+    EXPECT_EQ(here.warnings, (std::vector<std::string>{"r00a01.dat changed since casegen wrote it; kept",
+                                                       "r00a02.dat changed since casegen wrote it; kept"}));
 }
 
-TEST_F(OutputFileTest, AppendNeverFollowsASymbolicLink) {
-    testing::ScratchDir elsewhere;
-    write_file(elsewhere / "target", "not ours\n");
-    std::filesystem::create_symlink(elsewhere / "target", dir / "sample.qjob");
-    RunSetDirectory directory = RunSetDirectory::lock();
-    EXPECT_EQ(failure_of([&] { directory.append("sample.qjob", "adding run r00a00 to the job list", "x\n"); }),
-              "sample.qjob: cannot open: not a regular file, while adding run r00a00 to the job list");
-    EXPECT_EQ(read_file(elsewhere / "target"), "not ours\n");
-}
-
+// The operations of a file written and put in place over an existing one: a
+// look at the name, the temporary file created and given the old bits,
+// written and closed; then the commit: the marker created, written, closed
+// and renamed, the file renamed, the marker removed. A failure at any
+// leaves the old content, and no temporary file once the call is over.
 struct FaultRow {
     std::int64_t k;
+    const char* file;
     const char* operation;
 };
 
 class InjectedFault : public OutputFileTest, public ::testing::WithParamInterface<FaultRow> {};
 
-// The operations of an existing file replaced: a look at the name, the
-// temporary file created and given the old bits, written, closed and
-// renamed. A failure at any of them leaves the old content and no
-// temporary file.
-TEST_P(InjectedFault, IsReportedWithTheOperationAndLeavesTheOldFile) {
+TEST_P(InjectedFault, IsReportedWithTheOperationAndLeavesTheOldFileOrTheNew) {
     write_file(dir / "r00a00.clt", "old\n");
     FileFaults faults = FileFaults::fail_at(GetParam().k);
-    RunSetDirectory directory = RunSetDirectory::lock(".", &faults);
-    EXPECT_EQ(failure_of([&] {
-                  directory.write_file("r00a00.clt", "writing the collection control file of run r00a00", "r00a00\n");
-              }),
-              std::string("r00a00.clt: cannot ") + GetParam().operation +
-                  ": Input/output error, while writing the collection control file of run r00a00");
+    std::string failure;
+    {
+        TestDirectory here(&faults);
+        failure = failure_of([&] {
+            here.directory.write_file("r00a00.clt", "writing the collection control file of run r00a00", "new\n");
+            here.commit();
+        });
+    }
+    const std::string file = GetParam().file;
+    const std::string what = file == "r00a00.clt" ? "writing the collection control file of run r00a00"
+                                                  : "putting the run set in place";
+    EXPECT_EQ(failure, file + ": cannot " + GetParam().operation + ": Input/output error, while " + what);
     EXPECT_EQ(faults.operations(), GetParam().k);
-    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"r00a00.clt"});
-    EXPECT_EQ(read_file(dir / "r00a00.clt"), "old\n");
+    // Failed before the marker stood: the old file; after: the marker stays
+    // with what it lists, and the next call finishes it.
+    const bool marked = GetParam().k > 9;
+    EXPECT_EQ(read_file(dir / "r00a00.clt"), GetParam().k > 10 ? "new\n" : "old\n");
+    {
+        TestDirectory next;
+        if (marked) {
+            EXPECT_EQ(next.warnings,
+                      std::vector<std::string>{"finished putting in place the run set of a call that was stopped while it did"});
+        }
+    }
+    EXPECT_EQ(read_file(dir / "r00a00.clt"), marked ? "new\n" : "old\n");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"r00a00.clt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(EachOperation, InjectedFault,
-                         ::testing::Values(FaultRow{1, "open"}, FaultRow{2, "create"}, FaultRow{3, "set permissions"},
-                                           FaultRow{4, "write"}, FaultRow{5, "close"}, FaultRow{6, "rename"}),
+                         ::testing::Values(FaultRow{1, "r00a00.clt", "open"}, FaultRow{2, "r00a00.clt", "create"},
+                                           FaultRow{3, "r00a00.clt", "set permissions"},
+                                           FaultRow{4, "r00a00.clt", "write"}, FaultRow{5, "r00a00.clt", "close"},
+                                           FaultRow{6, ".casegen-commit", "create"},
+                                           FaultRow{7, ".casegen-commit", "write"},
+                                           FaultRow{8, ".casegen-commit", "close"},
+                                           FaultRow{9, ".casegen-commit", "rename"},
+                                           FaultRow{10, "r00a00.clt", "rename"},
+                                           FaultRow{11, ".casegen-commit", "remove"}),
                          [](const auto& p) {
-                             std::string name = p.param.operation;
-                             std::replace(name.begin(), name.end(), ' ', '_');
+                             std::string name = std::string(p.param.file) + "_" + p.param.operation;
+                             for (char& c : name)
+                                 if (c == ' ' || c == '.' || c == '-') c = '_';
                              return name;
                          });
 
-TEST_F(OutputFileTest, FaultBeyondTheLastOperationChangesNothing) {
-    FileFaults faults = FileFaults::fail_at(6);  // a new file has no permissions to take over: five operations
-    RunSetDirectory directory = RunSetDirectory::lock(".", &faults);
-    directory.write_file("r00a00.clt", step, "r00a00\n");
+TEST_F(RunSetDirectoryTest, FaultBeyondTheLastOperationChangesNothing) {
+    FileFaults faults = FileFaults::fail_at(11);  // a new file has no permissions to take over: ten operations
+    TestDirectory here(&faults);
+    here.directory.write_file("r00a00.clt", step, "r00a00\n");
+    here.commit();
+    EXPECT_EQ(faults.operations(), 10);
     EXPECT_EQ(read_file(dir / "r00a00.clt"), "r00a00\n");
+}
+
+// A commit marker left by a killed call is finished by the next call that
+// locks the directory: its renames, its retired files (by content) and its
+// removals; one that cannot be read is removed with its temporaries.
+TEST_F(RunSetDirectoryTest, TheNextCallFinishesAStoppedCommit) {
+    write_file(dir / ".casegen-tmp-99-r00a00.dat", "new\n");
+    write_file(dir / "r00a00.dat", "old\n");
+    write_file(dir / "r10a00.dat", "casegen's\n");
+    write_file(dir / "r20a00.dat", "the user's\n");
+    write_file(dir / "run-set.json", "{}\n");
+    CommitMarker marker;
+    marker.renames = {{".casegen-tmp-99-r00a00.dat", "r00a00.dat"}, {".casegen-tmp-99-gone.dat", "gone.dat"}};
+    marker.retired = {{"r10a00.dat", content_of("casegen's\n")}, {"r20a00.dat", content_of("casegen's\n")}};
+    marker.removed = {"run-set.json"};
+    write_file(dir / ".casegen-commit", commit_marker_text(marker));
+    {
+        TestDirectory next;
+        EXPECT_EQ(next.warnings.size(), 2u);
+    }
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"r00a00.dat", "r20a00.dat"}));
+    EXPECT_EQ(read_file(dir / "r00a00.dat"), "new\n");
+
+    // Cut short, or naming a path outside the directory: not trusted.
+    for (const std::string& text : {commit_marker_text(marker).substr(0, 40),
+                                    std::string("casegen commit 1\nremove 11:../x/r0.dat\nend\n")}) {
+        write_file(dir / ".casegen-tmp-98-r20a00.dat", "new\n");
+        write_file(dir / ".casegen-commit", text);
+        TestDirectory next;
+        EXPECT_EQ(next.warnings, std::vector<std::string>{
+                                     ".casegen-commit cannot be read; removed, and the temporary files of the call "
+                                     "that left it with it"});
+        EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"r00a00.dat", "r20a00.dat"}));
+    }
+}
+
+TEST(CommitMarker, ItsTextReadsBackAndAnyOtherIsRefused) {
+    CommitMarker marker;
+    marker.renames = {{".casegen-tmp-1-a b", "a b"}, {".casegen-tmp-1-x\ny", "x\ny"}};
+    marker.retired = {{"r0 1.dat", {12, 0xfedcba9876543210ULL}}};
+    marker.removed = {"run-set.json"};
+    const std::string text = commit_marker_text(marker);
+    const std::optional<CommitMarker> back = parse_commit_marker(text);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(commit_marker_text(*back), text);
+    for (std::size_t cut = 0; cut < text.size(); ++cut)
+        EXPECT_FALSE(parse_commit_marker(text.substr(0, cut)).has_value()) << cut;
+    EXPECT_FALSE(parse_commit_marker(text + "x").has_value());
+}
+
+// A lock file removed or replaced while a call holds it is a lock the next
+// call never meets: the call that held it puts nothing in place.
+TEST_F(RunSetDirectoryTest, ALockTakenAwayStopsTheCommit) {
+    TestDirectory here;
+    here.directory.write_file("r00a00.dat", step, "new\n");
+    std::filesystem::remove(dir / ".casegen-lock");
+    TestDirectory other;  // the lock file made again: another call locks it
+    EXPECT_EQ(failure_of([&] { here.commit(); }),
+              "cannot put the run set in place in .: its lock file .casegen-lock was removed or replaced while this "
+              "call held it, so another casegen may be writing there; nothing was put in place");
+    EXPECT_FALSE(std::filesystem::exists(dir / "r00a00.dat"));
 }
 
 TEST_F(OutputFileTest, TemporaryNamesAreRecognisedAndSwept) {
@@ -321,75 +438,28 @@ TEST_F(OutputFileTest, TemporaryNamesAreRecognisedAndSwept) {
 // Under the lock, a name the directory did not hold is written without a
 // look at it; every other name is looked at, whatever its case, and so is
 // one this program has put a file at since.
-TEST_F(OutputFileTest, NamesTheLockedDirectoryDidNotHoldAreTheOnlyOnesNotLookedAt) {
+TEST_F(RunSetDirectoryTest, NamesTheLockedDirectoryDidNotHoldAreTheOnlyOnesNotLookedAt) {
     const Umask umask(022);
     write_file(dir / "R00A00.DAT", "the user's");
     ::chmod("R00A00.DAT", 0600);
-    RunSetDirectory directory = RunSetDirectory::lock();
+    TestDirectory here;
     const struct {
         const char* name;
         bool may_hold;
     } rows[] = {{"R00A00.DAT", true}, {"r00a00.dat", true}, {".casegen-lock", true}, {"r00a01.dat", false},
                 {"sub/r00a01.dat", true}, {"../r00a01.dat", true}, {"", true}, {".", true}};
-    for (const auto& row : rows) EXPECT_EQ(directory.may_hold_file(row.name), row.may_hold) << row.name;
+    for (const auto& row : rows) EXPECT_EQ(here.directory.may_hold_file(row.name), row.may_hold) << row.name;
 
-    directory.write_file("R00A00.DAT", step, "casegen's\n");
+    here.directory.write_file("R00A00.DAT", step, "casegen's\n");
+    here.directory.write_file("r00a01.dat", step, "first\n");
+    here.commit();
     EXPECT_EQ(permissions(dir / "R00A00.DAT"), 0600u);  // looked at: its bits kept
-    directory.write_file("r00a01.dat", step, "first\n");
-    EXPECT_TRUE(directory.may_hold_file("r00a01.dat"));
+    EXPECT_TRUE(here.directory.may_hold_file("r00a01.dat"));
     ::chmod("r00a01.dat", 0640);
-    directory.write_file("r00a01.dat", step, "second\n");
+    here.directory.write_file("r00a01.dat", step, "second\n");
+    here.commit();
     EXPECT_EQ(permissions(dir / "r00a01.dat"), 0640u);
-    directory.append("w00a00.dat", step, "appended\n");
-    EXPECT_TRUE(directory.may_hold_file("w00a00.dat"));
-    EXPECT_FALSE(directory.may_hold_file("r00a02.dat"));
-}
-
-// The state each file had as casegen closed it, for the run set record.
-TEST_F(OutputFileTest, ClosedFilesAreNotedAsCasegenLeftThem) {
-    auto lstat_state = [](const char* name) {
-        struct stat st {};
-        EXPECT_EQ(::lstat(name, &st), 0) << name;
-        return std::pair{static_cast<std::int64_t>(st.st_size),
-                         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-    };
-    RunSetDirectory directory = RunSetDirectory::lock();
-    // The last note for the name, as the record takes it.
-    auto noted = [&directory](const char* name) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
-        std::optional<FileState> state;
-        for (const ClosedFile& f : directory.closed_files())
-            if (f.name == name) state = f.state;
-        if (!state) return std::nullopt;
-        return std::pair{state->size, state->mtime_ns};
-    };
-
-    directory.write_file("r00a00.dat", step, "before\n");
-    EXPECT_EQ(noted("r00a00.dat"), std::nullopt) << "nothing noted until asked";
-
-    directory.start_noting_closed_files();
-    directory.write_file("r00a00.dat", step, "casegen's\n");
-    EXPECT_EQ(noted("r00a00.dat"), lstat_state("r00a00.dat"));
-    // Changed by someone else afterwards: the note keeps what casegen left.
-    write_file(dir / "r00a00.dat", "someone else's longer content\n");
-    EXPECT_EQ(noted("r00a00.dat")->first, 10);
-
-    // The job list: noted once its appends are done, not before.
-    directory.write_file_kept_open("sample.qjob", "starting the job list", "#! /bin/csh\n#\n");
-    directory.append("sample.qjob", "adding run r00a00 to the job list", "one\n");
-    EXPECT_EQ(noted("sample.qjob"), std::nullopt);
-    directory.close_appends("sample.qjob", "finishing the job list");
-    EXPECT_EQ(noted("sample.qjob"), lstat_state("sample.qjob"));
-    EXPECT_EQ(noted("sample.qjob")->first, 18);
-
-    // Appended to by name: what the name holds is no longer known.
-    directory.append("r00a00.dat", step, "appended\n");
-    EXPECT_EQ(noted("r00a00.dat"), std::nullopt);
-
-    directory.write_file("r00a01.dat", step, "x\n");
-    directory.stop_noting_closed_files();
-    EXPECT_EQ(noted("r00a01.dat"), std::nullopt);
-    directory.write_file("r00a01.dat", step, "y\n");
-    EXPECT_EQ(noted("r00a01.dat"), std::nullopt);
+    EXPECT_FALSE(here.directory.may_hold_file("r00a02.dat"));
 }
 
 }  // namespace

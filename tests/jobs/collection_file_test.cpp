@@ -7,6 +7,7 @@
 
 #include "jobs/collection_file.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/test_directory.hpp"
 #include "support/text_lines.hpp"
 
 namespace casegen::testing {
@@ -34,14 +35,15 @@ protected:
 
     void write(const std::string& name) {
         run_.name = name;
-        outclt(directory_, run_, conditions_);
+        TestDirectory here;
+        outclt(here.directory, run_, conditions_);
+        here.commit();
     }
 
     Lines file(const std::string& name) const { return split_lines(read_file(dir_ / name), "|"); }
 
     ScratchDir dir_;
     InDirectory here_{dir_.path()};
-    RunSetDirectory directory_ = RunSetDirectory::lock();
     PlannedRun run_;
     std::vector<PlannedCondition> conditions_;
 };

@@ -16,6 +16,7 @@
 #include "plan/run_plan.hpp"
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/test_directory.hpp"
 #include "support/text_lines.hpp"
 
 namespace casegen::testing {
@@ -23,8 +24,9 @@ namespace {
 
 // The script written into the current directory, locked for the call.
 void write_slurm_script(const RunPlan& plan, const SlurmSettings& settings) {
-    RunSetDirectory directory = RunSetDirectory::lock();
-    casegen::write_slurm_script(directory, plan, settings);
+    TestDirectory here;
+    casegen::write_slurm_script(here.directory, plan, settings);
+    here.commit();
 }
 
 RunPlan built_in_plan(const LConst& flags = fixed_component_flags) {

@@ -16,6 +16,7 @@
 #include "outdat/outdat.hpp"
 #include "store/parameter_store.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/test_directory.hpp"
 #include "support/text_lines.hpp"
 
 namespace casegen::testing {
@@ -92,8 +93,9 @@ protected:
         ScratchDir dir;
         {
             InDirectory in(dir.path());
-            RunSetDirectory directory = RunSetDirectory::lock();
-            CaseInputWriter().write(directory, store, run);
+            TestDirectory here;
+            CaseInputWriter().write(here.directory, store, run);
+            here.commit();
         }
         std::vector<std::string> names = list_dir(dir.path());
         if (names.size() != 1) {
@@ -150,8 +152,9 @@ TEST_F(CaseFile, ExistingLongerFileIsReplacedWhole) {
     write_file(dir / "ku.dat", std::string(30000, 'x') + "\n" + fresh + fresh);
     {
         InDirectory in(dir.path());
-        RunSetDirectory directory = RunSetDirectory::lock();
-        CaseInputWriter().write(directory, store, "ku");
+        TestDirectory here;
+        CaseInputWriter().write(here.directory, store, "ku");
+        here.commit();
     }
     EXPECT_EQ(read_file(dir / "ku.dat"), fresh);
     EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"ku.dat"});

@@ -1,10 +1,14 @@
-// The record's file list read back: what the writer writes, an intent's
-// pending entries, and records that cannot be read, each with its reason.
-// Nothing after the file list is read.
+// The record's file list read back: what the writer writes, a record of the
+// first format, and records that cannot be read, each with its reason.
+// Nothing after the list and the format is read; the reader's memory follows
+// the list, not the record's blanks.
 #include "runset/record_reader.hpp"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstring>
 #include <string>
 
 #include "runset/run_set_keeper.hpp"
@@ -14,12 +18,6 @@
 namespace casegen::testing {
 namespace {
 
-std::string lines_of(const std::function<void(const JsonWriter::Sink&)>& write) {
-    std::string text;
-    write([&text](std::string_view piece) { text += piece; });
-    return text;
-}
-
 RecordFileList read_text(const std::string& text) {
     ScratchDir dir;
     write_file(dir / "run-set.json", text);
@@ -27,21 +25,29 @@ RecordFileList read_text(const std::string& text) {
     return read_record_file_list();
 }
 
-TEST(RecordReader, ReadsTheIntentsEntriesAndStopsAfterTheList) {
-    const std::vector<ListedFile> files{{"r10a00.dat", false, FileState{5385, -1}},
-                                        {"sample.qjob", true, FileState{0, 1797333325069489955}},
-                                        {"r10a00.clt", true, std::nullopt}};
-    const std::string intent = lines_of([&](const JsonWriter::Sink& out) { write_intent_record(out, files); });
-    // What follows the list is never looked at.
-    for (const std::string& text : {intent, intent.substr(0, intent.find("\"format\"")) + "garbage"}) {
-        const RecordFileList read = read_text(text);
+std::string record_text(const std::vector<ListedFile>& files) {
+    const RunPlan plan;
+    RunSetFacts facts;
+    facts.plan = &plan;
+    std::string text;
+    write_run_set_record([&text](std::string_view piece) { text += piece; }, files, facts);
+    return text;
+}
+
+TEST(RecordReader, ReadsTheListAndTheFormatAndStopsThere) {
+    const std::vector<ListedFile> files{{"r10a00.dat", {5385, 0x0123456789abcdefULL}},
+                                        {"sample.qjob", {0, 0xffffffffffffffffULL}}};
+    const std::string text = record_text(files);
+    // What follows the format is never looked at.
+    for (const std::string& record : {text, text.substr(0, text.find("\"casegen\"")) + "garbage"}) {
+        const RecordFileList read = read_text(record);
         EXPECT_TRUE(read.found);
         EXPECT_EQ(read.problem, "");
+        EXPECT_EQ(read.format, 2);
         ASSERT_EQ(read.files.size(), files.size());
         for (std::size_t k = 0; k < files.size(); ++k) {
             EXPECT_EQ(read.files[k].name, files[k].name);
-            EXPECT_EQ(read.files[k].pending, files[k].pending);
-            EXPECT_EQ(read.files[k].state, files[k].state);
+            EXPECT_EQ(read.files[k].content, files[k].content);
         }
     }
     ScratchDir empty;
@@ -49,26 +55,49 @@ TEST(RecordReader, ReadsTheIntentsEntriesAndStopsAfterTheList) {
     EXPECT_FALSE(read_record_file_list().found);
 }
 
+// The first format listed sizes and times, and an intent's pending entries:
+// its names are known, its files never retired.
+TEST(RecordReader, ARecordOfTheFirstFormatGivesItsNamesAlone) {
+    for (const char* text : {"{\"files\": [{\"name\": \"r10a00.dat\", \"size\": 1, \"mtime_ns\": 2}], \"format\": 1}",
+                             "{\"files\": [{\"name\": \"r10a00.dat\", \"pending\": true}], \"format\": 1}"}) {
+        const RecordFileList read = read_text(text);
+        EXPECT_EQ(read.problem, "") << text;
+        EXPECT_EQ(read.format, 1) << text;
+        EXPECT_TRUE(read.files.empty()) << text;
+        EXPECT_EQ(read.names, std::vector<std::string>{"r10a00.dat"}) << text;
+    }
+}
+
 TEST(RecordReader, ProblemsNameTheirReason) {
+    const std::string digest = "\"xxh3\": \"0123456789abcdef\"";
     struct Case {
-        const char* text;
+        std::string text;
         const char* problem;
     } cases[] = {
-        {"", "no JSON at byte 1"},
+        {"", "no JSON at byte 0"},
         {"[1]", "it is no JSON object"},
-        {"{\"format\": 1, \"files\": []}", "its first member is not the file list"},
+        {"{\"format\": 2, \"files\": []}", "its first member is not the file list"},
         {"{}", "it has no file list"},
-        {"{\"files\": [", "no JSON at byte 12"},
-        {"{\"files\": [{\"size\": 1, \"mtime_ns\": 2}]}", "a file list entry without a name"},
-        {"{\"files\": [{\"name\": \"x.dat\"}]}", "a written file without its size and time"},
-        {"{\"files\": [{\"name\": \"x.dat\", \"pending\": true, \"size\": 1}]}",
-         "an entry with a size but no time, or a time but no size"},
-        {"{\"files\": [{\"name\": \"x.dat\", \"size\": -1, \"mtime_ns\": 2}]}",
-         "a number as \"size\" of a file list entry"},
-        {"{\"files\": [{\"name\": \"x.dat\", \"size\": 1.5, \"mtime_ns\": 2}]}",
-         "a fraction as \"size\" of a file list entry"},
-        {"{\"files\": [{\"name\": [\"x.dat\"]}]}", "an array as \"name\" of a file list entry"},
-        {"{\"files\": [\"x.dat\"]}", "a string in the file list"},
+        {"{\"files\": []}", "it has no format"},
+        {"{\"files\": [], \"casegen\": \"1.0\"}", "the file list is not followed by the format"},
+        {"{\"files\": [], \"format\": 3}", "a format this casegen does not know"},
+        {"{\"files\": [], \"format\": 2.0}", "not a whole number as its format"},
+        {"{\"files\": [", "no JSON at byte 11"},
+        {"{\"files\": [{\"size\": 1, " + digest + "}], \"format\": 2}", "a file list entry without a name"},
+        {"{\"files\": [{\"name\": \"x.dat\"}], \"format\": 2}", "a file without its size and digest"},
+        {"{\"files\": [{\"name\": \"x.dat\", \"size\": 1}], \"format\": 2}", "a file without its size and digest"},
+        {"{\"files\": [{\"name\": \"x.dat\", \"size\": 1, \"xxh3\": \"0123\"}], \"format\": 2}",
+         "a digest that is not 16 hexadecimal digits"},
+        {"{\"files\": [{\"name\": \"x.dat\", \"size\": -1, " + digest + "}], \"format\": 2}",
+         "not a whole number of 0 or more as \"size\" of a file list entry"},
+        {"{\"files\": [{\"name\": \"x.dat\", \"size\": 1.5, " + digest + "}], \"format\": 2}",
+         "not a whole number as \"size\" of a file list entry"},
+        {"{\"files\": [{\"name\": \"x.dat\", \"size\": 99999999999999999999, " + digest + "}], \"format\": 2}",
+         "not a whole number as \"size\" of a file list entry"},
+        {"{\"files\": [{\"name\": \"x.dat\", \"size\": 18446744073709551615, " + digest + "}], \"format\": 2}",
+         "not a whole number of 64 bits as \"size\" of a file list entry"},
+        {"{\"files\": [{\"name\": [\"x.dat\"]}], \"format\": 2}", "an array as \"name\" of a file list entry"},
+        {"{\"files\": [\"x.dat\"], \"format\": 2}", "a string in the file list"},
     };
     for (const Case& c : cases) {
         const RecordFileList read = read_text(c.text);
@@ -80,6 +109,53 @@ TEST(RecordReader, ProblemsNameTheirReason) {
     std::filesystem::create_directory(dir / "run-set.json");
     InDirectory here(dir.path());
     EXPECT_EQ(read_record_file_list().problem, "not a regular file");
+}
+
+// 100 MB of blanks, in one run and between every token, read without
+// holding them: the reader stays within a few megabytes.
+TEST(RecordReader, BlanksAreReadPastNotHeld) {
+    const std::size_t blanks = std::size_t{100} << 20;
+    std::size_t given = 0;
+    const std::string head = "{\"files\": [{\"name\": \"r10a00.dat\", \"size\": 1, \"xxh3\": \"0123456789abcdef\"}],";
+    const std::string tail = "\"format\": 2}";
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const RecordFileList read = parse_record_file_list([&](char* out, std::size_t n) -> std::ptrdiff_t {
+        if (given < head.size()) {
+            const std::size_t k = std::min(n, head.size() - given);
+            std::memcpy(out, head.data() + given, k);
+            given += k;
+            return static_cast<std::ptrdiff_t>(k);
+        }
+        if (given < head.size() + blanks) {
+            const std::size_t k = std::min(n, head.size() + blanks - given);
+            std::memset(out, given % 2 == 0 ? ' ' : '\n', k);
+            given += k;
+            return static_cast<std::ptrdiff_t>(k);
+        }
+        const std::size_t at = given - head.size() - blanks;
+        const std::size_t k = std::min(n, tail.size() - at);
+        std::memcpy(out, tail.data() + at, k);
+        given += k;
+        return static_cast<std::ptrdiff_t>(k);
+    });
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_EQ(read.problem, "");
+    EXPECT_EQ(read.files.size(), 1u);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 16 * 1024) << "kilobytes more at the peak";
+}
+
+TEST(RecordReader, ARecordOverTheLimitIsNotRead) {
+    ScratchDir dir;
+    {
+        std::FILE* f = std::fopen((dir / "run-set.json").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(::ftruncate(::fileno(f), largest_record + 1), 0);
+        std::fclose(f);
+    }
+    InDirectory here(dir.path());
+    EXPECT_EQ(read_record_file_list().problem, "larger than 256 MB");
 }
 
 TEST(RunSetFileNames, OnlyWhatAPlanCanGive) {

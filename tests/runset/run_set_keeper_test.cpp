@@ -1,6 +1,6 @@
-// The record lists each file as casegen left it: a file that someone changes
-// after casegen closed it, even before the record is written, is not taken
-// for casegen's, and a later call keeps it.
+// A later call retires an earlier call's files by their content: a file
+// that anyone changed, even to the same size within the same second, is
+// kept with a warning; a record of the first format retires nothing.
 #include "runset/run_set_keeper.hpp"
 
 #include <gtest/gtest.h>
@@ -8,86 +8,71 @@
 #include <string>
 #include <vector>
 
-#include "files/run_set_directory.hpp"
 #include "runset/record_reader.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/test_directory.hpp"
 
 namespace casegen::testing {
 namespace {
-
-void write_run_set_file(RunSetDirectory& directory, const std::string& name, std::string_view line) {
-    directory.write_file(name, "writing " + name, std::string(line) + "\n");
-}
 
 // A call's directory, made current, and the facts of an empty plan.
 class RunSetKeeperTest : public ::testing::Test {
 protected:
     RunSetKeeperTest() { facts.plan = &plan; }
 
+    // One call writing `names`, each holding "casegen's", and keeping a
+    // record; returns its warnings.
+    std::vector<std::string> call(const std::vector<std::string>& names, bool record = true) {
+        TestDirectory here;
+        RunSetKeeper keeper(here.directory, [&here](const std::string& text) { here.warnings.push_back(text); });
+        for (const std::string& name : names) here.directory.write_file(name, "writing " + name, "casegen's\n");
+        keeper.finish(record ? &facts : nullptr, false);
+        return here.warnings;
+    }
+
     ScratchDir dir;
-    InDirectory here{dir.path()};
+    InDirectory in_dir{dir.path()};
     const RunPlan plan;
     RunSetFacts facts;
 };
 
-TEST_F(RunSetKeeperTest, AFileChangedAfterCasegenClosedItIsNeverRetired) {
-    std::vector<std::string> warnings;
-    auto warn = [&warnings](const std::string& text) { warnings.push_back(text); };
-
-    {
-        RunSetDirectory directory = RunSetDirectory::lock();
-        RunSetKeeper keeper(directory, warn);
-        keeper.begin({"r00a00.dat", "r00a00.clt"}, true);
-        write_run_set_file(directory, "r00a00.dat", "casegen's");
-        write_run_set_file(directory, "r00a00.clt", "casegen's");
-        write_file(dir / "r00a00.dat", "changed before the record was written\n");
-        // Appended to by name, as the job list is when its handle is lost:
-        // the record looks at what the name holds.
-        directory.append("r00a00.clt", "adding to r00a00.clt", "appended\n");
-        keeper.finish(&facts);
-    }
+TEST_F(RunSetKeeperTest, AChangedFileIsNeverRetiredWhateverItsSizeAndTime) {
+    EXPECT_EQ(call({"r00a00.dat", "r00a00.clt", "r10a00.dat"}), std::vector<std::string>{});
     const RecordFileList record = read_record_file_list();
-    ASSERT_EQ(record.files.size(), 2u);
+    ASSERT_EQ(record.files.size(), 3u);
     EXPECT_EQ(record.files[0].name, "r00a00.dat");
-    ASSERT_TRUE(record.files[0].state.has_value());
-    EXPECT_EQ(record.files[0].state->size, 10) << "the size casegen wrote";
-    ASSERT_TRUE(record.files[1].state.has_value());
-    EXPECT_EQ(record.files[1].state->size, 19) << "the size after the append";
+    EXPECT_EQ(record.files[0].content.size, 10);
 
-    // The next call writes other names: the unchanged file goes, the changed one stays.
-    {
-        RunSetDirectory directory = RunSetDirectory::lock();
-        RunSetKeeper keeper(directory, warn);
-        keeper.begin({"r10a00.dat"}, true);
-        write_run_set_file(directory, "r10a00.dat", "casegen's");
-        keeper.finish(&facts);
-    }
-    EXPECT_EQ(list_dir(dir.path()),
-              (std::vector<std::string>{"r00a00.dat", "r10a00.dat", "run-set.json"}))
-        << "r00a00.clt, as casegen left it, retired";
-    EXPECT_EQ(read_file(dir / "r00a00.dat"), "changed before the record was written\n");
-    EXPECT_EQ(warnings, std::vector<std::string>{"r00a00.dat changed since casegen wrote it; kept"});
+    // The same size, the same time: only the content tells.
+    const auto time = std::filesystem::last_write_time(dir / "r00a00.dat");
+    write_file(dir / "r00a00.dat", "the user's");
+    std::filesystem::last_write_time(dir / "r00a00.dat", time);
+    EXPECT_EQ(call({"r20a00.dat"}), std::vector<std::string>{"r00a00.dat changed since casegen wrote it; kept"});
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"r00a00.dat", "r20a00.dat", "run-set.json"}))
+        << "r00a00.clt and r10a00.dat, as casegen left them, retired";
+
+    // A call keeping no record retires the earlier one's files and removes it.
+    EXPECT_EQ(call({"r30a00.dat"}, false), std::vector<std::string>{});
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"r00a00.dat", "r30a00.dat"}));
 }
 
-// A name given twice is one file: the intent and the record list it once,
-// where it first came, and the names after it keep their order.
-TEST_F(RunSetKeeperTest, EachNameIsListedOnceInWritingOrder) {
-    auto names_of = [](const RecordFileList& record) {
-        std::vector<std::string> names;
-        for (const ListedFile& f : record.files) names.push_back(f.name + (f.pending ? " (pending)" : ""));
-        return names;
-    };
-    RunSetDirectory directory = RunSetDirectory::lock();
-    RunSetKeeper keeper(directory, [](const std::string& text) { ADD_FAILURE() << text; });
-    keeper.begin({"r00a00.dat", "r00a00.clt", "r00a00.dat", "sample.qjob", "r00a00.clt", "r10a00.dat"}, true);
-    EXPECT_EQ(names_of(read_record_file_list()),
-              (std::vector<std::string>{"r00a00.dat (pending)", "r00a00.clt (pending)", "sample.qjob (pending)",
-                                        "r10a00.dat (pending)"}));
-    for (const char* name : {"r10a00.dat", "sample.qjob", "r00a00.clt", "r00a00.dat"})
-        write_run_set_file(directory, name, "x");
-    keeper.finish(&facts);
-    EXPECT_EQ(names_of(read_record_file_list()),
-              (std::vector<std::string>{"r00a00.dat", "r00a00.clt", "sample.qjob", "r10a00.dat"}));
+TEST_F(RunSetKeeperTest, ARecordOfTheFirstFormatRetiresNothing) {
+    write_file(dir / "r00a00.dat", "casegen's\n");
+    write_file(dir / "run-set.json",
+               "{\"files\": [{\"name\": \"r00a00.dat\", \"size\": 10, \"mtime_ns\": 1}, {\"name\": \"r00a00.clt\", "
+               "\"pending\": true}], \"format\": 1}");
+    EXPECT_EQ(call({"r10a00.dat"}),
+              std::vector<std::string>{"run-set.json is of an earlier format, without the files' digests: no earlier "
+                                       "file retired, 2 kept (r00a00.dat, r00a00.clt)"});
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"r00a00.dat", "r10a00.dat", "run-set.json"}));
+}
+
+TEST_F(RunSetKeeperTest, ARecordThatCannotBeReadRetiresNothingAndStays) {
+    write_file(dir / "r00a00.dat", "casegen's\n");
+    write_file(dir / "run-set.json", "{\"files\": [");
+    EXPECT_EQ(call({"r10a00.dat"}, false),
+              std::vector<std::string>{"run-set.json cannot be read (no JSON at byte 11); no earlier file retired"});
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"r00a00.dat", "r10a00.dat", "run-set.json"}));
 }
 
 }  // namespace
