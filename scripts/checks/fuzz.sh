@@ -4,15 +4,18 @@
 # (fuzz/deck_fuzzer, from the seed decks), then the record engine alone
 # (fuzz/record_fuzzer: random templates and items, from its seed templates),
 # then the case matrix file reader (fuzz/matrix_fuzzer, from the example
-# matrix and the printed built-in one), then the two paths of an F field
-# against each other (fuzz/fixed_fuzzer: widths, decimals and floats, many
-# of them next to a rounding tie; no seeds).
+# matrix and the printed built-in one), then the run set record's reader
+# (fuzz/run_set_record_fuzzer, from a record of each format), then the two
+# paths of an F field and of the shortest decimal text against each other
+# (fuzz/fixed_fuzzer: widths, decimals and floats, many of them next to a
+# rounding tie; no seeds).
 # Fails on any crash, leak, sanitizer report, broken rule or timeout; prints
 # the executions of each.
 #   CASEGEN_FUZZ_DIR          build directory (default build/fuzz)
 #   CASEGEN_FUZZ_TIME         seconds of deck fuzzing (default 60)
 #   CASEGEN_RECORD_FUZZ_TIME  seconds of record fuzzing (default 30)
 #   CASEGEN_MATRIX_FUZZ_TIME  seconds of matrix file fuzzing (default 30)
+#   CASEGEN_RUN_SET_FUZZ_TIME seconds of run set record fuzzing (default 20)
 #   CASEGEN_FIXED_FUZZ_TIME   seconds of F field fuzzing (default 20)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -27,7 +30,7 @@ fi
 
 mkdir -p "$build_dir"
 if ! { cmake -S fuzz -B "$build_dir" -DCMAKE_CXX_COMPILER="$compiler" &&
-       cmake --build "$build_dir" --target deck_fuzzer record_fuzzer matrix_fuzzer fixed_fuzzer -j"$(nproc)"; } >"$build_dir/build.log" 2>&1; then
+       cmake --build "$build_dir" --target deck_fuzzer record_fuzzer matrix_fuzzer run_set_record_fuzzer fixed_fuzzer -j"$(nproc)"; } >"$build_dir/build.log" 2>&1; then
     tail -40 "$build_dir/build.log"
     echo "fuzz: build failed" >&2
     exit 1
@@ -69,5 +72,6 @@ status=0
 run_fuzzer deck_fuzzer "${CASEGEN_FUZZ_TIME:-60}" "$root/tests/fuzz/corpus" "$root/examples" || status=1
 run_fuzzer record_fuzzer "${CASEGEN_RECORD_FUZZ_TIME:-30}" "$root/tests/fuzz/record-corpus" || status=1
 run_fuzzer matrix_fuzzer "${CASEGEN_MATRIX_FUZZ_TIME:-30}" "$root/tests/fuzz/matrix-corpus" || status=1
+run_fuzzer run_set_record_fuzzer "${CASEGEN_RUN_SET_FUZZ_TIME:-20}" "$root/tests/fuzz/run-set-corpus" || status=1
 run_fuzzer fixed_fuzzer "${CASEGEN_FIXED_FUZZ_TIME:-20}" || status=1
 exit $status
