@@ -1,119 +1,91 @@
-# What an install puts where, and the release packages made from it:
+# What an install puts where, and the release archives:
 #
-#   cmake --build --preset release --target package
+#   cmake --build --preset release --target dist      source tarball
+#   cmake --build --preset release --target package   the static program
 #
-# writes into build/release/packages/ a .tar.gz of the program with its
-# documents (unpack it anywhere; the release program is static, so it runs
-# on any x86-64 Linux), a Debian package and an RPM. Every install part is a
-# component; each package takes the ones it needs.
+# both in build/release/packages/. The source tarball (casegen-VERSION.tar.gz,
+# git archive of CASEGEN_DIST_REF) is what the Debian package (debian/), the
+# RPM (packaging/rpm/), the Spack and the EasyBuild recipes build from. The
+# program's tarball holds what the install components below put in place,
+# under casegen-VERSION-linux-ARCH/: unpack it anywhere; the release program
+# is static, so it runs on any x86-64 Linux. Neither target builds a test.
 #
-#   program    bin/casegen and the bash completion
-#   manual     the manual pages as written (cmake --install)
-#   packaged   the manual pages compressed, as packages ship them
-#   documents  README.md and the examples, in share/doc/casegen
-#   licence    LICENSE (the tarball and the RPM; Debian has its own form)
-#   debian     Debian's copyright file, changelog and lintian overrides
+#   program     bin/casegen and the bash completion
+#   manual      the manual pages as written
+#   documents   README.md and the examples, in share/doc/casegen
+#   modulefile  share/modulefiles/casegen/VERSION (with CASEGEN_MODULEFILE)
+#   licence     LICENSE (only the program's tarball: a distribution's package
+#               ships the licence in its own form)
 include(GNUInstallDirs)
-set(CASEGEN_PACKAGE_MAINTAINER "the casegen authors <casegen@example.org>"
-    CACHE STRING "The maintainer the Debian package and its changelog name")
 
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/casegen)
-set(package_files ${CMAKE_CURRENT_BINARY_DIR}/package-files)
 
 install(TARGETS casegen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/bash-completion/casegen
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT program)
+# Every page in man/, each in the directory of its section.
+file(GLOB man_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/*.[1-9])
+foreach(page IN LISTS man_pages)
+    string(REGEX REPLACE ".*\\.([1-9])$" "\\1" section ${page})
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT manual)
+endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${doc_dir} COMPONENT documents)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${doc_dir}/examples COMPONENT documents)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${doc_dir} COMPONENT licence EXCLUDE_FROM_ALL)
-
-# The manual pages, each in the directory of its section (man1, man5, man7),
-# as written and compressed as Debian wants it: gzip -9, without the name and
-# time stamp. The changelog is compressed the same way.
-set(man_pages casegen.1 casegen-deck.5 casegen-matrix.5 casegen-run-set.5 casegen-cluster.7)
-set(compressed_pages "")
-foreach(page IN LISTS man_pages)
-    string(REGEX REPLACE "^.*[.]" "${CMAKE_INSTALL_MANDIR}/man" page_dir ${page})
-    add_custom_command(
-        OUTPUT ${package_files}/${page}.gz
-        COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/man/${page} > ${package_files}/${page}.gz
-        DEPENDS ${PROJECT_SOURCE_DIR}/man/${page}
-        COMMENT "Compressing the manual page ${page} for the packages")
-    list(APPEND compressed_pages ${package_files}/${page}.gz)
-    install(FILES ${PROJECT_SOURCE_DIR}/man/${page} DESTINATION ${page_dir} COMPONENT manual)
-    install(FILES ${package_files}/${page}.gz DESTINATION ${page_dir} COMPONENT packaged EXCLUDE_FROM_ALL)
-endforeach()
-configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${package_files}/changelog.Debian @ONLY)
-add_custom_command(
-    OUTPUT ${package_files}/changelog.Debian.gz
-    COMMAND gzip -9nc ${package_files}/changelog.Debian > ${package_files}/changelog.Debian.gz
-    DEPENDS ${package_files}/changelog.Debian
-    COMMENT "Compressing the changelog for the packages")
-add_custom_target(casegen_package_files ALL
-    DEPENDS ${compressed_pages} ${package_files}/changelog.Debian.gz)
-install(FILES ${package_files}/changelog.Debian.gz ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
-    DESTINATION ${doc_dir} COMPONENT debian EXCLUDE_FROM_ALL)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME casegen COMPONENT debian EXCLUDE_FROM_ALL)
-
-if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    set(deb_arch i386)
-    set(rpm_arch i686)
-else()
-    set(deb_arch amd64)
-    set(rpm_arch x86_64)
+if(CASEGEN_MODULEFILE)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/modulefile/casegen.tcl
+        ${CMAKE_CURRENT_BINARY_DIR}/modulefile/${PROJECT_VERSION} @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/modulefile/${PROJECT_VERSION}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/modulefiles/casegen COMPONENT modulefile)
 endif()
 
-set(CPACK_GENERATOR TGZ DEB RPM)
+set(package_dir ${CMAKE_BINARY_DIR}/packages)
+
+# The source tarball: exactly the files of the commit, their times the
+# commit's, so the same commit always gives the same bytes.
+set(CASEGEN_DIST_REF HEAD CACHE STRING "The commit or tag the source tarball (target dist) is made of")
+find_package(Git QUIET)
+set(dist_tarball ${package_dir}/casegen-${PROJECT_VERSION}.tar.gz)
+add_custom_target(dist
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${package_dir}
+    COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} archive --format=tar.gz
+        --prefix=casegen-${PROJECT_VERSION}/ -o ${dist_tarball} ${CASEGEN_DIST_REF}
+    COMMENT "Writing ${dist_tarball} from ${CASEGEN_DIST_REF}"
+    VERBATIM)
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(archive_arch i686)
+else()
+    set(archive_arch x86_64)
+endif()
+
+set(CPACK_GENERATOR TGZ)
 set(CPACK_PACKAGE_NAME casegen)
 set(CPACK_PACKAGE_VENDOR "the casegen authors")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "prepares the input files and job list of a flow solver run set")
-set(CPACK_PACKAGE_DESCRIPTION [=[
-casegen reads a short setup deck that describes a sailing boat's hull and
-appendages, combines it with a matrix of flow conditions (boat speed, heel,
-yaw, keel and rudder deflection) and writes a run set: the solver input file
-and the collection control file of every run, and a job list that starts
-the solver on each run. It can also write a cluster submission script and
-read a study's own case matrix from a CSV file.]=])
-set(CPACK_PACKAGE_CONTACT "${CASEGEN_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
-set(CPACK_PACKAGE_FILE_NAME casegen-${PROJECT_VERSION}-linux-${rpm_arch})
+set(CPACK_PACKAGE_DIRECTORY ${package_dir})
+set(CPACK_PACKAGE_FILE_NAME casegen-${PROJECT_VERSION}-linux-${archive_arch})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_SOURCE_GENERATOR "")
-# Each package is made of the components it lists
-# (packaging/package-components.cmake), as one package.
-set(casegen_build_dir ${CMAKE_BINARY_DIR})
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/package-components.cmake)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/package-components.cmake.in
-    ${CPACK_PROJECT_CONFIG_FILE} @ONLY)
-# Files and directories as Debian and RPM want them, whatever the umask.
+# Files and directories readable by all, whatever the umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
-set(CPACK_DEBIAN_PACKAGE_NAME casegen)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${deb_arch})
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CASEGEN_PACKAGE_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION science)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-
-set(CPACK_RPM_PACKAGE_NAME casegen)
-set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
-set(CPACK_RPM_PACKAGE_RELEASE 1)
-set(CPACK_RPM_PACKAGE_ARCHITECTURE ${rpm_arch})
-set(CPACK_RPM_PACKAGE_LICENSE MIT)
-set(CPACK_RPM_PACKAGE_GROUP "Applications/Engineering")
-set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
-set(CPACK_RPM_PACKAGE_AUTOREQPROV OFF)  # static: it needs no library
-# The package owns its own directories only, not those of the file system.
-set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-    /usr/share/man /usr/share/man/man1 /usr/share/man/man5 /usr/share/man/man7
-    /usr/share/bash-completion /usr/share/bash-completion/completions)
-# No /usr/lib/.build-id links: those belong with debug packages.
-set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none")
-
+# The tarball holds every component, the licence too.
+set(CPACK_INSTALL_CMAKE_PROJECTS "")
+foreach(component IN ITEMS program manual documents modulefile licence)
+    list(APPEND CPACK_INSTALL_CMAKE_PROJECTS ${CMAKE_BINARY_DIR} casegen ${component} /)
+endforeach()
+# The package target is the project's own, built after the program alone;
+# the one CPack makes would build everything first, the tests too. Neither
+# cpack's own step before installing (the preinstall target) nor the install
+# target builds anything: cmake --install installs what a build made.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+set(CPACK_OUTPUT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/program-tarball.cmake)
+set(CPACK_SOURCE_OUTPUT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/unused-source-package.cmake)
 include(CPack)
+add_custom_target(package
+    COMMAND ${CMAKE_CPACK_COMMAND} --config ${CPACK_OUTPUT_CONFIG_FILE}
+    COMMENT "Writing ${package_dir}/${CPACK_PACKAGE_FILE_NAME}.tar.gz"
+    VERBATIM)
+add_dependencies(package casegen)
