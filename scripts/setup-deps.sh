@@ -21,7 +21,10 @@ else
         libxml2-utils                      # xmllint reads the plan picture
         chromium python3                   # the plan picture opened in a browser
         slurmctld slurmd slurm-client munge  # one-node cluster for the submission script check
-        rpm lintian                        # release packages: rpmbuild makes the RPM; the .deb is linted
+        build-essential debhelper lintian  # the Debian packages, built and linted
+        rpm rpmlint                        # the RPMs, built and linted
+        diffoscope-minimal                 # what differs when two package builds differ
+        lmod                               # loads the module file (so does Environment Modules, below)
         git                                # the commit casegen --version names
     )
 fi
@@ -38,4 +41,20 @@ if ((${#missing[@]})); then
     echo "setup-deps: installing ${missing[*]}"
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# Environment Modules conflicts with Lmod: its package is kept unpacked
+# beside it, for the packages check to load the module file with both.
+modules_dir=/var/cache/casegen/environment-modules
+if [[ ${1:-} != --build-only && ! -d $modules_dir/usr ]]; then
+    if [[ $(id -u) -ne 0 ]]; then
+        echo "setup-deps: $modules_dir is missing (run as root to unpack Environment Modules there)" >&2
+        exit 1
+    fi
+    download=$(mktemp -d)
+    (cd "$download" && apt-get download -qq -o APT::Sandbox::User=root environment-modules)
+    rm -rf "$modules_dir"
+    mkdir -p "$modules_dir"
+    dpkg-deb -x "$download"/environment-modules_*.deb "$modules_dir"
+    rm -rf "$download"
 fi
