@@ -10,8 +10,9 @@
 # Both take their time stamps from their changelogs, so the same tarball
 # gives the same packages, byte for byte.
 #
-# usage: build-packages.sh [--deb | --rpm] [--nocheck] TARBALL OUTDIR
+# usage: build-packages.sh [--deb | --rpm] [--source | --nocheck] TARBALL OUTDIR
 #   --deb, --rpm  only the one kind (default: both)
+#   --source      only the source packages (.dsc and its tarballs, .src.rpm)
 #   --nocheck     without building or running the tests
 #                 (DEB_BUILD_OPTIONS=nocheck, rpmbuild --nocheck)
 # CASEGEN_MAINTAINER="Name <address>" names who builds them: the Debian
@@ -21,14 +22,16 @@
 set -euo pipefail
 
 usage() {
-    echo "usage: build-packages.sh [--deb | --rpm] [--nocheck] TARBALL OUTDIR" >&2
+    echo "usage: build-packages.sh [--deb | --rpm] [--source | --nocheck] TARBALL OUTDIR" >&2
     exit 2
 }
 kinds=(deb rpm)
+source_only=
 nocheck=
 while (($#)) && [[ $1 == --* ]]; do
     case $1 in
     --deb | --rpm) kinds=("${1#--}") ;;
+    --source) source_only=1 ;;
     --nocheck) nocheck=1 ;;
     *) usage ;;
     esac
@@ -66,8 +69,9 @@ build_deb() {
     fi
     local options=${DEB_BUILD_OPTIONS:-}
     [[ -n $nocheck ]] && options="${options:+$options }nocheck"
-    (cd "$tree" && DEB_BUILD_OPTIONS=$options dpkg-buildpackage -us -uc -j"$(nproc)")
-    mv "$work"/casegen_* "$work"/casegen-dbgsym_* "$out"
+    (cd "$tree" && DEB_BUILD_OPTIONS=$options dpkg-buildpackage -us -uc -j"$(nproc)" ${source_only:+-S})
+    mv "$work"/casegen_* "$out"
+    [[ -n $source_only ]] || mv "$work"/casegen-dbgsym_* "$out"
 }
 
 build_rpm() {
@@ -75,7 +79,9 @@ build_rpm() {
     mkdir -p "$topdir/SOURCES"
     cp "$tarball" "$topdir/SOURCES/"
     tar -xzOf "$tarball" "$top/packaging/rpm/casegen.spec" >"$topdir/casegen.spec"
-    local options=(-ba --define "_topdir $topdir")
+    local stage=a  # rpmbuild -ba: binary and source; -bs: source only
+    [[ -n $source_only ]] && stage=s
+    local options=("-b$stage" --define "_topdir $topdir")
     [[ -n $nocheck ]] && options+=(--nocheck)
     options+=(--define "packager ${maintainer:-the casegen authors <casegen@example.org>}")
     if ! rpm -q --quiet rpm 2>/dev/null; then
@@ -87,7 +93,8 @@ build_rpm() {
             sed -e '/^[[:space:]]*$/d' -e 's|[^[:space:]]*/brp-compress|bash &|' | paste -sd';')")
     fi
     rpmbuild "${options[@]}" "$topdir/casegen.spec"
-    mv "$topdir"/SRPMS/*.src.rpm "$topdir"/RPMS/*/*.rpm "$out"
+    mv "$topdir"/SRPMS/*.src.rpm "$out"
+    [[ -n $source_only ]] || mv "$topdir"/RPMS/*/*.rpm "$out"
 }
 
 for kind in "${kinds[@]}"; do

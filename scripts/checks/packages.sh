@@ -5,19 +5,19 @@
 #   dry run, in a build whose tests are configured); its tarball holds the
 #   static 64-bit program, which writes study A's run set from the example
 #   deck the tarball carries, and a module file that Lmod and Environment
-#   Modules (each where installed) load, directly and through a link: the
+#   Modules (each where there) load, directly and through a link: the
 #   program, its manual page and its completion are then on their paths,
-#   and off them again after an unload;
+#   and the program off its path again after an unload;
 # - from the dist target's source tarball, packaging/build-packages.sh
 #   builds the Debian source and binary packages and the RPMs twice, in
 #   two directories: the first Debian build runs the tests (dh_auto_test;
 #   the one package build here that does, as the presets' tests ran
 #   already), the others are nocheck. Every package of the two builds is
-#   the same, byte for byte;
-# - lintian --pedantic --display-info reports nothing on the Debian packages and rpmlint
-#   nothing on the RPMs beyond what their overrides name and explain
-#   (debian/*lintian-overrides, packaging/rpm/casegen-rpmlintrc), and every
-#   override is used;
+#   the same, byte for byte. CASEGEN_MAINTAINER names the maintainer and
+#   the packager of the source packages;
+# - lintian --pedantic --display-info and rpmlint report nothing beyond the
+#   tags their overrides name and explain (debian/*lintian-overrides,
+#   packaging/rpm/casegen-rpmlintrc), and every override is used;
 # - the .deb installs, passes its autopkgtest (debian/tests) and is purged
 #   without a file left behind; the RPM holds the same files;
 # - the Spack and EasyBuild recipes parse as Python.
@@ -26,6 +26,9 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The tests that the first Debian build runs start the program as user
+# nobody when they run as root: it must reach the build tree.
+chmod 755 "$work"
 status=0
 fail() {
     echo "packages: $*"
@@ -171,6 +174,16 @@ for f in "${made[@]}"; do
 done
 cmp -s "$work/first/casegen_$version.orig.tar.gz" "$source_tarball" ||
     fail "the Debian source package's orig tarball is not the dist target's"
+
+# CASEGEN_MAINTAINER names the site in the packages it builds.
+site="HPC Site <hpc@site.example.net>"
+CASEGEN_MAINTAINER=$site build_packages "$work/site" "$work/site.log" --source
+grep -qxF "Maintainer: $site" "$work/site/casegen_$version-1.dsc" ||
+    fail "CASEGEN_MAINTAINER is not the .dsc's maintainer"
+tar -xJOf "$work/site/casegen_$version-1.debian.tar.xz" debian/changelog | grep -qF -- " -- $site  " ||
+    fail "CASEGEN_MAINTAINER did not sign the Debian changelog's entry"
+[[ $(rpm -qp --qf '%{PACKAGER}' "$work/site/casegen-$version-1.src.rpm" 2>/dev/null) == "$site" ]] ||
+    fail "CASEGEN_MAINTAINER is not the RPM's packager"
 
 # lintian: nothing but what the overrides name; each override used.
 lintian --pedantic --display-info --show-overrides --tag-display-limit 0 "$work/first/casegen_$version-1_$arch.changes" \
