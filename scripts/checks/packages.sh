@@ -9,8 +9,8 @@
 #   program, its manual page and its completion are then on their paths,
 #   and the program off its path again after an unload;
 # - from the dist target's source tarball, packaging/build-packages.sh
-#   builds the Debian source and binary packages and the RPMs twice, in
-#   two directories: the first Debian build runs the tests (dh_auto_test;
+#   builds the Debian source and binary packages (in two directories) and
+#   the RPMs twice: the first Debian build runs the tests (dh_auto_test;
 #   the one package build here that does, as the presets' tests ran
 #   already), the others are nocheck. Every package of the two builds is
 #   the same, byte for byte. CASEGEN_MAINTAINER names the maintainer and
@@ -150,9 +150,15 @@ build_packages() {
         exit 1
     fi
 }
+# rpm keeps the path it builds in, in the source package (its copy of the
+# recipe with the macros expanded) and, through the debug information, in
+# the program's build id: the two RPM builds run in one directory.
 build_packages "$work/first" "$work/first-deb.log" --deb
-build_packages "$work/first" "$work/first-rpm.log" --rpm --nocheck
-build_packages "$work/second" "$work/second.log" --nocheck
+build_packages "$work/rpm" "$work/first-rpm.log" --rpm --nocheck
+mv "$work"/rpm/* "$work/first/"
+build_packages "$work/second" "$work/second-deb.log" --deb --nocheck
+build_packages "$work/rpm" "$work/second-rpm.log" --rpm --nocheck
+mv "$work"/rpm/* "$work/second/"
 grep -qE '^[0-9]+% tests passed, 0 tests failed out of [0-9]+' "$work/first-deb.log" ||
     fail "the first Debian build ran no tests"
 arch=$(dpkg --print-architecture)
@@ -226,10 +232,11 @@ else
         done <"$work/deb.files"
     fi
 fi
-# The RPM holds the files of the .deb, bar Debian's own documents and the
-# licence at RPM's place for it.
+# The RPM holds the files of the .deb, bar Debian's own documents, the
+# licence at RPM's place for it and the links of the program's build id.
 rpm -qp --qf '[%{FILEMODES:perms} %{FILENAMES}\n]' "$work/first/$rpm" 2>/dev/null |
-    awk '$1 !~ /^d/ {print $2}' | grep -v '^/usr/share/licenses/' | sed -E 's/\.gz$//' | sort >"$work/rpm.files"
+    awk '$1 !~ /^d/ {print $2}' | grep -vE '^/usr/(share/licenses|lib/\.build-id)/' |
+    sed -E 's/\.gz$//' | sort >"$work/rpm.files"
 dpkg-deb -c "$work/first/$deb" | awk '$1 !~ /^d/ {sub(/^\./, "", $6); print $6}' |
     grep -vE '^/usr/share/(doc/casegen/(changelog\.Debian|copyright)|lintian/)' |
     sed -E 's/\.gz$//' | sort >"$work/deb.payload"
