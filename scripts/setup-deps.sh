@@ -52,9 +52,10 @@ if [[ ${1:-} != --build-only && ! -d $modules_dir/usr ]]; then
         exit 1
     fi
     download=$(mktemp -d)
+    trap 'rm -rf "$download"' EXIT
     (cd "$download" && apt-get download -qq -o APT::Sandbox::User=root environment-modules)
+    dpkg-deb -x "$download"/environment-modules_*.deb "$download/tree"
     rm -rf "$modules_dir"
-    mkdir -p "$modules_dir"
-    dpkg-deb -x "$download"/environment-modules_*.deb "$modules_dir"
-    rm -rf "$download"
+    mkdir -p "$(dirname "$modules_dir")"
+    mv "$download/tree" "$modules_dir"
 fi
