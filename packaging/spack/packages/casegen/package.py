@@ -34,7 +34,9 @@ class Casegen(CMakePackage):
     # Header-only libraries, compiled into the program.
     depends_on("nlohmann-json@3:", type="build")
     depends_on("xxhash@0.8:", type="build")
+    # The tests also run groff and shellcheck, from the system.
     depends_on("googletest", type="test")
+    depends_on("libxml2", type="test")  # xmllint
 
     def cmake_args(self):
         return [
