@@ -79,10 +79,14 @@ writes_study_a() {
 # pages, completion, module file and documents.
 tar -xzf "$program_tarball" -C "$work"
 top=$work/$(basename "$program_tarball" .tar.gz)
-for f in bin/casegen share/man/man1/casegen.1 share/bash-completion/completions/casegen \
-    share/modulefiles/casegen/"$version" share/doc/casegen/README.md share/doc/casegen/LICENSE \
-    share/doc/casegen/examples/study-a.deck; do
+for f in bin/casegen share/bash-completion/completions/casegen share/modulefiles/casegen/"$version" \
+    share/doc/casegen/README.md share/doc/casegen/LICENSE share/doc/casegen/examples/study-a.deck; do
     [[ -f $top/$f ]] || fail "the program's tarball has no $(basename "$top")/$f"
+done
+# Every page of man/, in the directory of its section.
+for page in man/*.[1-9]; do
+    cmp -s "$top/share/man/man${page##*.}/${page##*/}" "$page" ||
+        fail "the program's tarball has not $page in share/man/man${page##*.}"
 done
 readelf -h "$top/bin/casegen" | grep -qE 'Class: +ELF64' || fail "the tarball's program is not 64-bit"
 if readelf -l "$top/bin/casegen" | grep -q INTERP; then fail "the tarball's program is not static"; fi
@@ -232,6 +236,12 @@ else
         done <"$work/deb.files"
     fi
 fi
+# The .deb's manual pages, compressed as Debian's are.
+dpkg-deb -x "$work/first/$deb" "$work/deb"
+for page in man/*.[1-9]; do
+    zcat "$work/deb/usr/share/man/man${page##*.}/${page##*/}.gz" 2>/dev/null | cmp -s - "$page" ||
+        fail "the .deb has not $page as usr/share/man/man${page##*.}/${page##*/}.gz"
+done
 # The RPM holds the files of the .deb, bar Debian's own documents, the
 # licence at RPM's place for it and the links of the program's build id.
 rpm -qp --qf '[%{FILEMODES:perms} %{FILENAMES}\n]' "$work/first/$rpm" 2>/dev/null |
