@@ -155,8 +155,8 @@ build_packages() {
     fi
 }
 # rpm keeps the path it builds in, in the source package (its copy of the
-# recipe with the macros expanded) and, through the debug information, in
-# the program's build id: the two RPM builds run in one directory.
+# recipe with the macros expanded), and the binary packages of two
+# directories differ too: the two RPM builds run in one directory.
 build_packages "$work/first" "$work/first-deb.log" --deb
 build_packages "$work/rpm" "$work/first-rpm.log" --rpm --nocheck
 mv "$work"/rpm/* "$work/first/"
