@@ -84,6 +84,10 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_OUTPUT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/program-tarball.cmake)
 set(CPACK_SOURCE_OUTPUT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/unused-source-package.cmake)
 include(CPack)
+# A build directory configured before the package target was the project's
+# own still holds CPack's default configuration, whose presence reserves the
+# target's name.
+file(REMOVE ${CMAKE_BINARY_DIR}/CPackConfig.cmake)
 add_custom_target(package
     COMMAND ${CMAKE_CPACK_COMMAND} --config ${CPACK_OUTPUT_CONFIG_FILE}
     COMMENT "Writing ${package_dir}/${CPACK_PACKAGE_FILE_NAME}.tar.gz"
