@@ -4,7 +4,10 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "base/failure.hpp"
 #include "record/decimal_digits.hpp"
 #include "record/edit_output.hpp"
 
@@ -128,12 +131,15 @@ namespace {
 // Below 2^24 a text needs no fewer digits than the value's whole part, and
 // the fewest decimals give the fewest significant digits. Empty when eight
 // decimals would be needed.
-std::string shortest_by_decimals(float value) {
+// The text at `out` when a value of fewer than 2^24 and at least 10^-4 in
+// magnitude reads back from at most 7 decimals, found by the F fields'
+// integer path; else 0.
+std::size_t shortest_by_decimals(char* out, float value) {
     const float magnitude = value < 0.0f ? -value : value;
-    if (!(magnitude >= 0.0001f && magnitude < 16777216.0f)) return {};
+    if (!(magnitude >= 0.0001f && magnitude < 16777216.0f)) return 0;
     for (std::int32_t decimals = 0; decimals <= 7; ++decimals) {
         std::uint64_t scaled = 0;
-        if (!scaled_fixed(value, decimals, scaled)) return {};
+        if (!scaled_fixed(value, decimals, scaled)) return 0;
         // What read_decimal makes of the text: one correctly rounded
         // division of exact doubles, then single precision.
         const double wide = static_cast<double>(scaled) / exact_powers_of_ten[decimals];
@@ -143,8 +149,7 @@ std::string shortest_by_decimals(float value) {
         // zeros before them when they are fewer.
         char digits[24];
         const auto count = static_cast<std::int32_t>(std::to_chars(digits, digits + sizeof digits, scaled).ptr - digits);
-        char text[48];
-        char* p = text;
+        char* p = out;
         if (value < 0.0f) *p++ = '-';
         const std::int32_t whole = count - decimals;
         if (whole <= 0) {
@@ -156,16 +161,25 @@ std::string shortest_by_decimals(float value) {
             if (k == whole && k > 0) *p++ = '.';
             *p++ = digits[k];
         }
-        return std::string(text, static_cast<std::size_t>(p - text));
+        return static_cast<std::size_t>(p - out);
     }
-    return {};
+    return 0;
 }
 
 }  // namespace
 
+std::size_t put_shortest_decimal(char* out, float value) {
+    if (const std::size_t size = shortest_by_decimals(out, value); size != 0) return size;
+    const std::string text = shortest_decimal_exact(value);
+    // At most 9 significant digits, a sign, a point and 17 zeros or an exponent.
+    if (text.size() > shortest_decimal_room) throw InternalError("shortest decimal text longer than its room");
+    std::memcpy(out, text.data(), text.size());
+    return text.size();
+}
+
 std::string shortest_decimal(float value) {
-    if (std::string text = shortest_by_decimals(value); !text.empty()) return text;
-    return shortest_decimal_exact(value);
+    char text[shortest_decimal_room];
+    return std::string(text, put_shortest_decimal(text, value));
 }
 
 std::string shortest_decimal_exact(float value) {

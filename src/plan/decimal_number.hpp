@@ -3,6 +3,7 @@
 // back with the fewest digits that read as the same value.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,10 @@ DecimalRead read_decimal(std::string_view text, float& value);
 // value, and both give the same text for every float.
 std::string shortest_decimal(float value);
 std::string shortest_decimal_exact(float value);
+
+// shortest_decimal's text at `out`, which holds shortest_decimal_room
+// characters; its length.
+inline constexpr std::size_t shortest_decimal_room = 48;
+std::size_t put_shortest_decimal(char* out, float value);
 
 }  // namespace casegen

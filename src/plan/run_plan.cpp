@@ -67,11 +67,12 @@ void plan_set_runs(RunPlan& plan, const CaseMatrix& m) {
             const std::string label = set_label(s);
             const std::string name = "r" + heel_text + label;
             const std::size_t first = plan.condition_list.size();
+            // r, heel tag, speed tag, set label: each condition's speed tag
+            // is put into the run's pattern.
+            const std::string name_pattern = "r" + heel_text + "000" + label;
             for (std::int32_t j = 1; j <= storable(count); ++j) {
                 const float knots = m.speedm(j, s, g);
-                // r, heel tag, speed tag, set label: the speed tag is put
-                // into the name as it stands.
-                std::string condition_name = "r" + heel_text + "000" + label;
+                std::string condition_name = name_pattern;
                 put_speed_tag(condition_name.data() + 1 + heel_text.size(), knots);
                 plan.condition_list.push_back(condition(std::move(condition_name), knots, heel, m.yawm(j, s, g),
                                                        m.dkeelm(j, s, g), m.drudrm(j, s, g)));

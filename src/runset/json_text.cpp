@@ -4,10 +4,8 @@
 
 namespace casegen::json {
 
-namespace {
-
-// The length of the UTF-8 sequence at the start of `s`, 0 when it is not one.
-std::size_t sequence_length(std::string_view s) {
+std::size_t utf8_sequence_length(std::string_view s) {
+    if (s.empty()) return 0;
     const auto b0 = static_cast<unsigned char>(s[0]);
     if (b0 < 0x80) return 1;
     std::size_t n = 0;
@@ -34,11 +32,13 @@ std::size_t sequence_length(std::string_view s) {
     return n;
 }
 
-}  // namespace
-
 bool is_utf8(std::string_view bytes) {
     while (!bytes.empty()) {
-        const std::size_t n = sequence_length(bytes);
+        std::size_t ascii = 0;
+        while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+        bytes.remove_prefix(ascii);
+        if (bytes.empty()) break;
+        const std::size_t n = utf8_sequence_length(bytes);
         if (n == 0) return false;
         bytes.remove_prefix(n);
     }
@@ -75,43 +75,40 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Whether a number's text without its sign reads as a JSON number once a
-// bare point has its zero: a whole part without leading zeros (or none
-// before a point), a fraction and an exponent as JSON writes them.
-bool is_number_given_zero(std::string_view text) {
-    const std::size_t n = text.size();
-    std::size_t k = 0;
-    while (k < n && is_digit(text[k])) ++k;
-    if (k == 0 ? n == 0 || text[0] != '.' : k > 1 && text[0] == '0') return false;
-    if (k < n && text[k] == '.') {
-        const std::size_t point = k++;
-        while (k < n && is_digit(text[k])) ++k;
-        if (k == point + 1) return false;
-    }
-    if (k < n && (text[k] == 'e' || text[k] == 'E')) {
-        ++k;
-        if (k < n && (text[k] == '+' || text[k] == '-')) ++k;
-        const std::size_t start = k;
-        while (k < n && is_digit(text[k])) ++k;
-        if (k == start) return false;
-    }
-    return k == n;
-}
-
 }  // namespace
 
-bool number_of_field(std::string_view field, std::string& number) {
-    while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
-    while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
-    const bool minus = field.starts_with('-');
-    const std::string_view rest = field.substr(minus ? 1 : 0);
-    if (!is_number_given_zero(rest)) return false;
-    // "-.50000" and ".25000" need their 0 back to be numbers.
-    number.clear();
-    if (minus) number += '-';
-    if (rest.front() == '.') number += '0';
-    number += rest;
-    return true;
+// One pass that copies the number while it checks it: a whole part without
+// leading zeros (or none before a point, which then gets its zero), a
+// fraction and an exponent as JSON writes them.
+std::size_t number_of_field(std::string_view field, char* out) {
+    std::size_t k = 0;
+    std::size_t n = field.size();
+    while (k < n && field[k] == ' ') ++k;
+    while (n > k && field[n - 1] == ' ') --n;
+    char* o = out;
+    if (k < n && field[k] == '-') *o++ = field[k++];
+    const std::size_t whole = k;
+    while (k < n && is_digit(field[k])) *o++ = field[k++];
+    if (k == whole) {
+        if (k == n || field[k] != '.') return 0;
+        *o++ = '0';  // "-.50000" and ".25000" need their 0 back to be numbers
+    } else if (k - whole > 1 && field[whole] == '0') {
+        return 0;
+    }
+    if (k < n && field[k] == '.') {
+        *o++ = field[k++];
+        const std::size_t fraction = k;
+        while (k < n && is_digit(field[k])) *o++ = field[k++];
+        if (k == fraction) return 0;
+    }
+    if (k < n && (field[k] == 'e' || field[k] == 'E')) {
+        *o++ = field[k++];
+        if (k < n && (field[k] == '+' || field[k] == '-')) *o++ = field[k++];
+        const std::size_t exponent = k;
+        while (k < n && is_digit(field[k])) *o++ = field[k++];
+        if (k == exponent) return 0;
+    }
+    return k == n ? static_cast<std::size_t>(o - out) : 0;
 }
 
 }  // namespace casegen::json

@@ -1,5 +1,6 @@
 #include "runset/json_writer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -14,11 +15,11 @@ namespace {
 // The text goes out once this much has gathered.
 constexpr std::size_t flush_threshold = std::size_t{1} << 16;
 
-// Bytes that a JSON string holds as they are: not a control character, a
-// quote or a backslash.
+// ASCII bytes that a JSON string holds as they are: not a control
+// character, a quote or a backslash. Bytes from 0x80 on are checked as UTF-8.
 constexpr std::array<bool, 256> plain_in_string = [] {
     std::array<bool, 256> plain{};
-    for (std::size_t b = 0x20; b < 256; ++b) plain[b] = b != '"' && b != '\\';
+    for (std::size_t b = 0x20; b < 0x80; ++b) plain[b] = b != '"' && b != '\\';
     return plain;
 }();
 
@@ -35,8 +36,10 @@ void JsonWriter::grow(std::size_t more) {
 }
 
 void JsonWriter::new_line(int indent) {
+    static constexpr std::string_view blanks = "                                ";
     put('\n');
-    for (int k = 0; k < indent; ++k) put(' ');
+    for (int left = indent; left > 0; left -= static_cast<int>(blanks.size()))
+        put(blanks.substr(0, static_cast<std::size_t>(std::min(left, static_cast<int>(blanks.size())))));
     line_indent_ = indent;
 }
 
@@ -63,61 +66,63 @@ void JsonWriter::end() {
     }
 }
 
-void JsonWriter::put_string(std::string_view utf8) {
+bool JsonWriter::put_string(std::string_view bytes) {
     static constexpr char hex[] = "0123456789abcdef";
     put('"');
-    while (!utf8.empty()) {
+    while (!bytes.empty()) {
         std::size_t plain = 0;
-        while (plain < utf8.size() && plain_in_string[static_cast<unsigned char>(utf8[plain])]) ++plain;
-        put(utf8.substr(0, plain));
-        utf8.remove_prefix(plain);
-        if (utf8.empty()) break;
-        const char c = utf8.front();
-        utf8.remove_prefix(1);
-        switch (c) {
+        while (plain < bytes.size() && plain_in_string[static_cast<unsigned char>(bytes[plain])]) ++plain;
+        put(bytes.substr(0, plain));
+        bytes.remove_prefix(plain);
+        if (bytes.empty()) break;
+        const auto b = static_cast<unsigned char>(bytes.front());
+        if (b >= 0x80) {
+            const std::size_t n = json::utf8_sequence_length(bytes);
+            if (n == 0) return false;
+            put(bytes.substr(0, n));
+            bytes.remove_prefix(n);
+            continue;
+        }
+        bytes.remove_prefix(1);
+        switch (b) {
         case '"': put("\\\""); break;
         case '\\': put("\\\\"); break;
         case '\n': put("\\n"); break;
         case '\r': put("\\r"); break;
         case '\t': put("\\t"); break;
-        default: {
-            const auto b = static_cast<unsigned char>(c);
+        default:
             put("\\u00");
             put(hex[b >> 4]);
             put(hex[b & 0xF]);
         }
-        }
     }
     put('"');
+    return true;
 }
 
 void JsonWriter::string(std::string_view utf8) {
     before_value();
-    put_string(utf8);
+    if (!put_string(utf8)) throw InternalError("JSON: a string of the program's that is no UTF-8");
 }
 
 void JsonWriter::text(std::string_view bytes) {
     before_value();
-    if (json::is_utf8(bytes)) {
-        put_string(bytes);
-        return;
-    }
+    const std::size_t start = size_;
+    if (put_string(bytes)) return;
+    size_ = start;  // no UTF-8: the string written so far goes
     put("{\"base64\": ");
     put_string(json::base64(bytes));
     put('}');
 }
 
 void JsonWriter::field_number(std::string_view field) {
-    if (json::number_of_field(field, number_)) {
-        number(number_);
-    } else {
-        string(trim_blanks(field));
-    }
-}
-
-void JsonWriter::number(std::string_view json_number) {
     before_value();
-    put(json_number);
+    if (field.size() + 1 > capacity_ - size_) grow(field.size() + 1);
+    if (const std::size_t written = json::number_of_field(field, buffer_.get() + size_); written != 0) {
+        size_ += written;
+    } else {
+        put_string(trim_blanks(field));
+    }
 }
 
 void JsonWriter::integer(std::int64_t value) {

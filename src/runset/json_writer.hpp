@@ -83,7 +83,10 @@ public:
     // characters.
     void field_number(std::string_view field);
     // A JSON number's text, written as it stands.
-    void number(std::string_view json_number);
+    void number(std::string_view json_number) {
+        before_value();
+        put(json_number);
+    }
     void integer(std::int64_t value);
     void null() {
         before_value();
@@ -124,7 +127,9 @@ private:
     void begin(Layout layout, char open, char close);
     void end();
     void new_line(int indent);
-    void put_string(std::string_view utf8);
+    // The string in quotes, escaped; false, with some of it written, when
+    // the bytes are not UTF-8.
+    bool put_string(std::string_view bytes);
 
     void put(char c) {
         if (size_ == capacity_) grow(1);
@@ -138,7 +143,6 @@ private:
     void grow(std::size_t more);
 
     Sink sink_;
-    std::string number_;  // field_number's conversion
     std::unique_ptr<char[]> buffer_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;

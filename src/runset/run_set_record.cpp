@@ -114,32 +114,39 @@ void cluster(JsonWriter& json, const RunSetFacts& facts) {
 
 // A condition's speed, heel, yaw, dkeel and drudr as the fields of its
 // DATASET record hold them. The record is made from the condition before's,
-// and a field's number is taken from it again only when the field was made
-// again.
+// and a field's JSON number is made again only when the field was.
 class ConditionNumbers {
 public:
     explicit ConditionNumbers(FixedFieldMemo& memo) : record_(records::condition, &memo) {}
 
     void take(const PlannedCondition& c) {
         record_.record({c.speed, c.heel, c.yaw, c.dkeel, c.drudr, 0.0f, 0.0f});
-        for (std::size_t k = 0; k < numbers_.size(); ++k) {
-            if ((record_.made_again() >> k & 1U) == 0) continue;
-            is_number_[k] = json::number_of_field(record_.field(k), numbers_[k]);
-        }
+        for (std::size_t k = 0; k < numbers_.size(); ++k)
+            if ((record_.made_again() >> k & 1U) != 0) numbers_[k].size = json::number_of_field(record_.field(k), numbers_[k].text);
     }
 
     void write(JsonWriter& json, std::size_t k) const {
-        if (is_number_[k]) {
-            json.number(numbers_[k]);
+        const Number& number = numbers_[k];
+        if (number.size != 0) {
+            json.number(std::string_view(number.text, number.size));
         } else {
-            json.field_number(record_.field(k));
+            json.field_number(record_.field(k));  // no number: its characters as a string
         }
     }
 
 private:
+    struct Number {
+        char text[16];  // a field of the record and its zero
+        std::size_t size = 0;
+    };
+    static constexpr bool fields_fit = [] {
+        for (int k = 0; k < records::condition.size(); ++k)
+            if (records::condition[k].width + 1 > static_cast<std::int32_t>(sizeof(Number::text))) return false;
+        return true;
+    }();
+    static_assert(fields_fit, "a condition field and its zero fit a Number");
     RepeatedFixedRecord<7> record_;
-    std::array<std::string, 5> numbers_;
-    std::array<bool, 5> is_number_{};
+    std::array<Number, 5> numbers_{};
 };
 
 // A condition: its name and the name it continues from (a follow-up's name
@@ -164,7 +171,14 @@ void condition(JsonWriter& json, ConditionNumbers& numbers, const PlannedConditi
         json.null();
     }
     json.key("knots");
-    json.field_number(shortest_decimal(c.knots));
+    // The text of a finite float is a JSON number as it stands.
+    char knots[shortest_decimal_room];
+    const std::string_view knots_text(knots, put_shortest_decimal(knots, c.knots));
+    if (c.knots - c.knots == 0.0f) {
+        json.number(knots_text);
+    } else {
+        json.string(knots_text);
+    }
     numbers.take(c);
     json.key("speed");
     numbers.write(json, 0);
