@@ -18,11 +18,18 @@ constexpr std::array<EngineFiles, 3> files = {{
 }};
 
 // The lines every task runs first and the solver's words, as bash values.
+// The site's text is run by eval in the task: a $ in it is meant for then.
 std::string task_text(const TaskSettings& task) {
+    const auto later = [](std::string_view text) {
+        return text.find('$') != std::string_view::npos ? "# shellcheck disable=SC2016 # expanded by the task\n" : "";
+    };
     std::string out = "\n# The words that start the solver, the run's name after them (--solver), and\n"
                       "# the lines every task runs first (--task-setup).\n";
-    out += "solver=" + shell_quoted(task.solver) + "\n";
+    out += later(task.solver) + std::string("solver=") + shell_quoted(task.solver) + "\n";
     if (task.setup.empty()) return out + "task_setup=()\n";
+    bool any_later = false;
+    for (const std::string& line : task.setup) any_later = any_later || !std::string_view(later(line)).empty();
+    if (any_later) out += later("$");
     out += "task_setup=(\n";
     for (const std::string& line : task.setup) out += "    " + shell_quoted(line) + "\n";
     return out + ")\n";
