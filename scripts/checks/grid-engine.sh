@@ -2,7 +2,7 @@
 # The generated sample.sge on a real one-node Grid Engine: starts sge_qmaster
 # and sge_execd from Debian's packages with a cell of their own in a scratch
 # directory (classic spooling, their ports on 127.0.0.1, the scheduler and
-# accounting every second, max_aj_tasks 20) and a stand-in solver on the PATH
+# accounting every second) and a stand-in solver on the PATH
 # that logs the start and end of each run. Each case as a user meets it:
 # Study C (one run and its follow-up), with a base time limit of one second
 # (-l h_rt=1): r00a00 ends at its time limit, w00a00 finds no result of it and
@@ -21,8 +21,8 @@
 # its first submission runs (casegen warns); --unfinished until nothing is
 # left; then a plain submission, --cancel while it runs (follow-ups first),
 # and --status gives "cancelled" for every run.
-# A 45-run matrix on a cluster whose arrays hold at most 20 tasks: every run
-# starts once.
+# A 14-run matrix once the cluster's array jobs hold at most 5 tasks
+# (max_aj_tasks): every run starts once, every follow-up after its base run.
 # Stops the daemons it started by their process ids. Skips when not run as
 # root.
 #   CASEGEN_RELEASE_DIR  build of the program (default build/release)
@@ -115,11 +115,10 @@ scheduler_threads       1
 CONF
 echo "$host" >"$common/act_qmaster"
 echo "$host localhost" >"$common/host_aliases"
-# Root's jobs run (min_uid 0); accounting reaches qacct within a second;
-# arrays hold at most 20 tasks.
+# Root's jobs run (min_uid 0); accounting reaches qacct within a second.
 sed -e "s#^execd_spool_dir .*#execd_spool_dir $work/execd#" -e 's/^min_uid .*/min_uid 0/' \
     -e 's/^min_gid .*/min_gid 0/' -e 's/flush_time=[0-9:]*/flush_time=00:00:01/' \
-    -e 's/^load_report_time .*/load_report_time 00:00:01/' -e 's/^max_aj_tasks .*/max_aj_tasks 20/' \
+    -e 's/^load_report_time .*/load_report_time 00:00:01/' \
     /usr/share/gridengine/default-configuration >"$work/configuration"
 "$sge_lib/spooldefaults" configuration "$work/configuration" >/dev/null
 "$sge_lib/spooldefaults" complexes /usr/share/gridengine/util/resources/centry >/dev/null
@@ -210,7 +209,7 @@ echo "$name: one-node Grid Engine up (sge_qmaster on port $SGE_QMASTER_PORT, ${S
 # nanoseconds since the epoch, the directory it ran in (hexadecimal) and
 # CASEGEN_KIND, which the base runs' option sets; a run named in FAIL_ONCE
 # fails with status 3 on its first attempt. It sleeps SOLVER_SLEEP seconds,
-# and 4 more for the runs named in SLOW_RUNS.
+# and 8 more for the runs named in SLOW_RUNS.
 cat >"$work/bin/velkor-run" <<STUB
 #!/bin/bash
 [[ \$1 == --version=3.2 && \$SETUP_DONE == yes ]] || { echo "wrong call: \$* (\$SETUP_DONE)"; exit 9; }
@@ -218,7 +217,7 @@ shift
 echo "start \$1 \$(date +%s%N) \$(printf %s "\$PWD" | od -An -tx1 | tr -d ' \n') \${CASEGEN_KIND:-none}" >>"$work/solver.log"
 echo "solver output of \$1"
 sleep "\${SOLVER_SLEEP:-0.5}"
-[[ " \${SLOW_RUNS:-} " != *" \$1 "* ]] || sleep 4
+[[ " \${SLOW_RUNS:-} " != *" \$1 "* ]] || sleep 8
 status=0
 if [[ " \${FAIL_ONCE:-} " == *" \$1 "* && ! -e $work/failed-\$1 ]]; then
     touch "$work/failed-\$1"
@@ -304,12 +303,12 @@ submit_a >"$work/submit.out"
 cat "$work/submit.out"
 mapfile -t arrays < <(arrays_of "$work/submit.out")
 ((${#arrays[@]} == 2)) || { echo "$name: expected two array jobs" >&2; exit 1; }
-if again=$(submit_a 2>&1); then fail "a second plain submission while queued went in: $again"; fi
-[[ $again == "sample.sge: 12 tasks of the study are queued or running; nothing submitted"* ]] ||
-    fail "a second plain submission while queued said: $again"
 again=$(submit_a --unfinished)
 [[ $again == "sample.sge: every run has finished or is queued or running; nothing submitted" ]] ||
     fail "--unfinished while queued said: $again"
+if again=$(submit_a 2>&1); then fail "a second plain submission while queued went in: $again"; fi
+[[ $again == "sample.sge: 12 tasks of the study are queued or running; nothing submitted"* ]] ||
+    fail "a second plain submission while queued said: $again"
 wait_for_queue
 echo "$name: study A's first submission has ended (${SECONDS}s)"
 [[ $(runs_with start) == "r00a00 r10a00 r10r01 r10r02 r10r03 r20a00 r20r01 r20r02 r20r03 w00a00 w20a00" ]] ||
@@ -409,29 +408,37 @@ status=$(submit_b --status)
 [[ $(grep -c ': cancelled)$' <<<"$status") == 12 && $(tail -n 1 <<<"$status") == "12 runs: 0 finished, 0 failed, 12 not finished, 0 queued, 0 running" ]] ||
     fail "study B after --cancel:
 $status"
+echo "$name: study B: --cancel while it ran (${SECONDS}s)"
 
-# --- A 45-run matrix on a cluster whose array jobs hold at most 20 tasks.
+# --- A 14-run matrix once array jobs hold at most 5 tasks.
+qconf -sconf | sed 's/^max_aj_tasks .*/max_aj_tasks 5/' >"$work/configuration-5"
+qconf -Mconf "$work/configuration-5" >/dev/null
 {
     echo "heel,set,speed,yaw,dkeel,drudr"
-    for heel in 0 10 20; do
-        for set in $(seq 14); do echo "$heel,$set,$((set % 3 + 6)),0,0,0"; done
+    for heel in 0 10; do
+        for set in $(seq 6); do echo "$heel,$set,$((set % 3 + 6)),0,0,0"; done
     done
 } >"$work/matrix.csv"
 : >"$work/solver.log"
 "$program" -C "$work/matrix-runs" --matrix="$work/matrix.csv" --sge "${solver_options[@]}" "$deck"
 (cd "$work/elsewhere" && PATH="$work/bin:$PATH" SOLVER_SLEEP=0 bash "$work/matrix-runs/sample.sge") >"$work/matrix.out"
 cat "$work/matrix.out"
+if qsub -t 1-6 -o /dev/null -b y true >/dev/null 2>"$work/refused.err"; then
+    fail "Grid Engine took -t 1-6 although max_aj_tasks is 5"
+fi
 wait_for_queue
 mapfile -t arrays < <(arrays_of "$work/matrix.out")
-((${#arrays[@]} == 5)) || fail "expected 5 array jobs for 42 base and 3 follow-up runs, not ${#arrays[@]}"
+((${#arrays[@]} == 5)) || fail "expected 5 array jobs for 12 base and 2 follow-up runs, not ${#arrays[@]}"
 started=$(awk '$1 == "start" { print $2 }' "$work/solver.log" | sort | uniq -c | awk '$1 == 1' | wc -l)
-((started == 45)) || fail "$started of 45 runs started once: $(runs_with start)"
+((started == 14)) || fail "$started of 14 runs started once: $(runs_with start)"
+follows w00a00 r00a00
+follows w10a00 r10a00
 status=$(cd "$work/elsewhere" && bash "$work/matrix-runs/sample.sge" --status | tail -n 1)
-[[ $status == "45 runs: 45 finished, 0 failed, 0 not finished, 0 queued, 0 running" ]] || fail "matrix: $status"
+[[ $status == "14 runs: 14 finished, 0 failed, 0 not finished, 0 queued, 0 running" ]] || fail "matrix: $status"
 
 if ((failures > 0)); then
     echo "$name: solver log:" >&2
     cat "$work/solver.log" >&2
     exit 1
 fi
-echo "$name: arrays of up to 20 tasks for 45 runs, each run started once (${SECONDS}s)"
+echo "$name: arrays of up to 5 tasks for 14 runs, each run started once (${SECONDS}s)"

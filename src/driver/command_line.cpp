@@ -390,7 +390,7 @@ sample.qjob. Without DECK, or with -, the deck is read from standard input.
                           the same for the base runs' or the follow-up
                           runs' job arrays only (repeatable)
       --local             also write sample.local, which runs the study on this
-                          machine with GNU make (bash sample.local -j N)
+                          machine with GNU make
       --sge               also write the Grid Engine submission script
                           sample.sge
       --sge-option=TEXT   add the line "#$ TEXT" to it (repeatable)
@@ -407,8 +407,9 @@ sample.qjob. Without DECK, or with -, the deck is read from standard input.
                           (repeatable)
       --record            also write the run set record run-set.json (calls
                           with a matrix file, a sweep, components, a
-                          script or --solver always do); a call with none
-                          of these retires the files of an earlier record
+                          script or a solver of their own always do); a call
+                          with none of these retires the files of an earlier
+                          record
       --no-sync           put the run set in place without syncing it to
                           stable storage first (a scratch study)
   -h, --help              print this help and exit
