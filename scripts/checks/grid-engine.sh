@@ -411,8 +411,10 @@ $status"
 echo "$name: study B: --cancel while it ran (${SECONDS}s)"
 
 # --- A 14-run matrix once array jobs hold at most 5 tasks.
-qconf -sconf | sed 's/^max_aj_tasks .*/max_aj_tasks 5/' >"$work/configuration-5"
-qconf -Mconf "$work/configuration-5" >/dev/null
+# qconf -Mconf takes the configuration from a file named after it.
+mkdir "$work/configuration-5"
+qconf -sconf | sed 's/^max_aj_tasks .*/max_aj_tasks 5/' >"$work/configuration-5/global"
+(cd "$work/configuration-5" && qconf -Mconf global >/dev/null)
 {
     echo "heel,set,speed,yaw,dkeel,drudr"
     for heel in 0 10; do
