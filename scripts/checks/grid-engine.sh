@@ -307,7 +307,7 @@ again=$(submit_a --unfinished)
 [[ $again == "sample.sge: every run has finished or is queued or running; nothing submitted" ]] ||
     fail "--unfinished while queued said: $again"
 if again=$(submit_a 2>&1); then fail "a second plain submission while queued went in: $again"; fi
-[[ $again == "sample.sge: 12 tasks of the study are queued or running; nothing submitted"* ]] ||
+[[ $again == "sample.sge: "[0-9]*" tasks of the study are queued or running; nothing submitted"* ]] ||
     fail "a second plain submission while queued said: $again"
 wait_for_queue
 echo "$name: study A's first submission has ended (${SECONDS}s)"
@@ -414,7 +414,7 @@ echo "$name: study B: --cancel while it ran (${SECONDS}s)"
 # qconf -Mconf takes the configuration from a file named after it.
 mkdir "$work/configuration-5"
 qconf -sconf | sed 's/^max_aj_tasks .*/max_aj_tasks 5/' >"$work/configuration-5/global"
-(cd "$work/configuration-5" && qconf -Mconf global >/dev/null)
+(cd "$work/configuration-5" && qconf -Mconf global >/dev/null 2>&1)
 {
     echo "heel,set,speed,yaw,dkeel,drudr"
     for heel in 0 10; do

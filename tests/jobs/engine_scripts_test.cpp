@@ -18,6 +18,7 @@
 #include "plan/run_plan.hpp"
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/test_directory.hpp"
 #include "support/text_lines.hpp"
 
 namespace casegen::testing {
@@ -127,10 +128,11 @@ TEST_F(EngineScripts, EveryEngineStartsTheSolverItsWayAfterTheSetupLines) {
     write_dats(plan);
     const std::string expected = set() + "|--np 4 r00a00|a b|two\n";
     {
-        RunSetDirectory directory = RunSetDirectory::lock();
-        write_slurm_script(directory, plan, {}, site_task());
-        write_local_script(directory, plan, 0, site_task());
-        write_sge_script(directory, plan, {}, site_task());
+        TestDirectory here;
+        write_slurm_script(here.directory, plan, {}, site_task());
+        write_local_script(here.directory, plan, 0, site_task());
+        write_sge_script(here.directory, plan, {}, site_task());
+        here.commit();
     }
 
     // Slurm: the batch script of the base array, as task 0.
@@ -166,8 +168,9 @@ TEST_F(EngineScripts, ASetupLineThatFailsKeepsTheSolverFromStarting) {
     TaskSettings task = site_task();
     task.setup.insert(task.setup.begin() + 1, "module-load velkor/3.2 2>/dev/null");
     {
-        RunSetDirectory directory = RunSetDirectory::lock();
-        write_local_script(directory, plan, 0, task);
+        TestDirectory here;
+        write_local_script(here.directory, plan, 0, task);
+        here.commit();
     }
     ShellResult r = bash("bash sample.local");
     EXPECT_EQ(r.status, 1);
@@ -190,9 +193,10 @@ TEST_F(EngineScripts, ShellcheckFindsNothingInTheScriptsOrWhatTheyWriteAndSubmit
     const RunPlan plan = built_in_plan();
     write_dats(plan);
     {
-        RunSetDirectory directory = RunSetDirectory::lock();
-        write_local_script(directory, plan, 2, site_task());
-        write_sge_script(directory, plan, sge, site_task());
+        TestDirectory here;
+        write_local_script(here.directory, plan, 2, site_task());
+        write_sge_script(here.directory, plan, sge, site_task());
+        here.commit();
     }
     ASSERT_EQ(bash("bash sample.sge").status, 0);
     ASSERT_EQ(bash("STUB_SOLVER_STATUS=0 bash sample.local -j 2").status, 0);
@@ -211,8 +215,9 @@ TEST_F(EngineScripts, LocalTakesItsOwnOptionOnlyAndKeepsToMaxRunning) {
     const RunPlan plan = small_plan();
     write_dats(plan);
     {
-        RunSetDirectory directory = RunSetDirectory::lock();
-        write_local_script(directory, plan, 1, site_task());
+        TestDirectory here;
+        write_local_script(here.directory, plan, 1, site_task());
+        here.commit();
     }
     for (const char* args : {"-j", "-j 0", "-j x", "-jj", "--status --cancel", "-x", "--status -j"}) {
         ShellResult r = bash(std::string("bash sample.local ") + args);
@@ -277,8 +282,9 @@ protected:
         return out;
     }
     void write(const RunPlan& plan, const SgeSettings& settings = {}) const {
-        RunSetDirectory directory = RunSetDirectory::lock();
-        write_sge_script(directory, plan, settings);
+        TestDirectory here;
+        write_sge_script(here.directory, plan, settings);
+        here.commit();
     }
 };
 
