@@ -21,6 +21,7 @@ else
         libxml2-utils                      # xmllint reads the plan picture
         chromium python3                   # the plan picture opened in a browser
         slurmctld slurmd slurm-client munge  # one-node cluster for the submission script check
+        gridengine-master gridengine-exec gridengine-client  # one-node Grid Engine for sample.sge's check
         build-essential debhelper lintian  # the Debian packages, built and linted
         rpm rpmlint                        # the RPMs, built and linted
         diffoscope-minimal                 # what differs when two package builds differ
@@ -39,6 +40,13 @@ if ((${#missing[@]})); then
         exit 1
     fi
     echo "setup-deps: installing ${missing[*]}"
+    # Grid Engine's packages ask where the cluster's master runs; the check
+    # starts its own daemons with a cell of its own, and none starts here.
+    debconf-set-selections <<DEBCONF
+gridengine-common shared/gridengineconfig boolean true
+gridengine-common shared/gridenginecell string default
+gridengine-common shared/gridenginemaster string $(hostname)
+DEBCONF
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 fi

@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "driver/engine_scripts.hpp"
 #include "driver/run_store.hpp"
 #include "driver/setup_deck.hpp"
 #include "jobs/collection_file.hpp"
 #include "jobs/job_list.hpp"
-#include "jobs/slurm_script.hpp"
-#include "jobs/study_jobs.hpp"
 #include "outdat/outdat.hpp"
 #include "plot/plan_picture.hpp"
 #include "runset/run_set_keeper.hpp"
@@ -26,8 +25,8 @@ PictureLabels picture_labels(const Options& options, std::string_view case_title
             options.sweep.given() ? sweep_description(options.sweep) : options.matrix_file};
 }
 
-void write_run_set(RunSetDirectory& directory, const Store& deck, const RunPlan& plan) {
-    write_job_list(directory, plan);
+void write_run_set(RunSetDirectory& directory, const Store& deck, const RunPlan& plan, std::string_view solver) {
+    write_job_list(directory, plan, solver);
     CaseInputWriter case_inputs;
     for (const PlannedRun& run : plan.runs) {
         case_inputs.write(directory, make_run_store(deck, run, plan.conditions(run), plan.networks), run.name);
@@ -44,16 +43,11 @@ RunPlan run_casegen(const CaseMatrix& matrix, FreeFormReader& deck, const Option
     if (keeps_record && deck_copy != nullptr) deck_lines = deck_copy->lines_read();
 
     RunSetDirectory directory = RunSetDirectory::lock(options.directory.empty() ? "." : options.directory, warn, faults);
-    if (const std::size_t tasks = tasks_without_outcome(slurm_jobs_file_name); tasks != 0)
-        warn(std::string(slurm_jobs_file_name) + " lists " + std::to_string(tasks) + " task" + (tasks == 1 ? "" : "s") +
-             " without an outcome, which may still be queued or running: see bash sample.slurm --status, and --cancel");
+    for (const std::string& warning : unfinished_task_warnings()) warn(warning);
     RunPlan plan = plan_runs(matrix, deck_values.lconst);
     RunSetKeeper keeper(directory, warn);
-    write_run_set(directory, deck_values, plan);
-    if (options.slurm)
-        write_slurm_script(directory, plan,
-                           {options.slurm_options, options.slurm_base_options, options.slurm_follow_up_options,
-                            options.max_running});
+    write_run_set(directory, deck_values, plan, task_settings(options).solver);
+    write_engine_scripts(directory, plan, options);
     if (keeps_record) {
         const RunSetFacts facts = run_set_facts(options, std::move(deck_lines), plan, deck_values.run.rstdir);
         keeper.finish(&facts, options.sync);

@@ -6,6 +6,7 @@
 #include "driver/run_set_facts.hpp"
 #include "files/run_set_directory.hpp"
 #include "input/free_form_reader.hpp"
+#include "jobs/engine_script.hpp"
 #include "plan/case_matrix.hpp"
 #include "plan/run_plan.hpp"
 #include "plot/plan_picture.hpp"
@@ -14,9 +15,10 @@
 namespace casegen {
 
 // Writes the run set of `plan` over the deck's values into `directory`: the
-// job list, then per run its case input file, collection file and job line.
-// Throws Failure when a file fails.
-void write_run_set(RunSetDirectory& directory, const Store& deck, const RunPlan& plan);
+// job list, then per run its case input file, collection file and job line
+// (`solver` and the run's name). Throws Failure when a file fails.
+void write_run_set(RunSetDirectory& directory, const Store& deck, const RunPlan& plan,
+                   std::string_view solver = default_solver);
 
 // The labels of the plan picture: the case title, the deck and the matrix.
 PictureLabels picture_labels(const Options& options, std::string_view case_title);

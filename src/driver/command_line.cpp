@@ -4,6 +4,8 @@
 
 #include "base/failure.hpp"
 #include "base/text.hpp"
+#include "jobs/engine_script.hpp"
+#include "jobs/qsub_options.hpp"
 #include "jobs/sbatch_options.hpp"
 #include "outdat/record_templates.hpp"
 #include "plan/matrix_file.hpp"
@@ -55,7 +57,15 @@ public:
             if (!o.slurm_options.empty()) return fail("--slurm-option needs --slurm");
             if (!o.slurm_base_options.empty()) return fail("--slurm-base-option needs --slurm");
             if (!o.slurm_follow_up_options.empty()) return fail("--slurm-follow-up-option needs --slurm");
-            if (o.max_running != 0) return fail("--max-running needs --slurm");
+        }
+        if (!o.sge) {
+            if (!o.sge_options.empty()) return fail("--sge-option needs --sge");
+            if (!o.sge_base_options.empty()) return fail("--sge-base-option needs --sge");
+            if (!o.sge_follow_up_options.empty()) return fail("--sge-follow-up-option needs --sge");
+        }
+        if (!writes_engine_script(o)) {
+            if (o.max_running != 0) return fail("--max-running needs --slurm, --local or --sge");
+            if (!o.task_setup.empty()) return fail("--task-setup needs --slurm, --local or --sge");
         }
         o.components_given = have_components;
         if (o.json && !check_) return fail("--json needs --check");
@@ -68,8 +78,8 @@ public:
             if (std::string error = check_sweep(o.sweep, records::condition); !error.empty()) return fail(error);
         }
         if (print_matrix_) {
-            if (have_deck || check_ || !o.matrix_file.empty() || !o.directory.empty() || have_components || o.slurm ||
-                o.record || o.json || !o.plot_file.empty())
+            if (have_deck || check_ || !o.matrix_file.empty() || !o.directory.empty() || have_components ||
+                writes_engine_script(o) || !o.solver.empty() || o.record || o.json || !o.plot_file.empty())
                 return fail("--print-matrix takes no deck and no other option but the sweep's");
             o.action = Action::print_matrix;
         } else if (check_) {
@@ -151,6 +161,16 @@ private:
             sbatch_option(option, attached, o.slurm_base_options);
         } else if (name == "slurm-follow-up-option") {
             sbatch_option(option, attached, o.slurm_follow_up_options);
+        } else if (name == "sge-option") {
+            qsub_option(option, attached, o.sge_options);
+        } else if (name == "sge-base-option") {
+            qsub_option(option, attached, o.sge_base_options);
+        } else if (name == "sge-follow-up-option") {
+            qsub_option(option, attached, o.sge_follow_up_options);
+        } else if (name == "solver") {
+            solver(option, attached);
+        } else if (name == "task-setup") {
+            task_setup(option, attached);
         } else if (name == "max-running") {
             max_running(option, attached);
         } else if (std::optional<SweepAxis> axis = sweep_axis(name)) {
@@ -161,6 +181,10 @@ private:
             flag(print_matrix_);
         } else if (name == "slurm") {
             flag(o.slurm);
+        } else if (name == "local") {
+            flag(o.local);
+        } else if (name == "sge") {
+            flag(o.sge);
         } else if (name == "record") {
             flag(o.record);
         } else if (name == "json") {
@@ -193,6 +217,49 @@ private:
             return;
         }
         into.push_back(std::move(text));
+    }
+
+    // A site's qsub option for sample.sge, screened likewise.
+    void qsub_option(const std::string& option, std::optional<std::string_view> attached,
+                     std::vector<std::string>& into) {
+        std::string text;
+        if (!value(option, "a text", attached, text)) return;
+        if (!fits_sbatch_line(text)) {
+            fail("option " + option + " needs a text of one line without control characters, not " + quoted(text));
+            return;
+        }
+        if (std::string refused = refused_qsub_option(text); !refused.empty()) {
+            fail("option " + option + ": " + refused);
+            return;
+        }
+        into.push_back(std::move(text));
+    }
+
+    // The solver's command: shell text that the job list's C shell and the
+    // engines' bash read alike.
+    void solver(const std::string& option, std::optional<std::string_view> attached) {
+        std::string& field = result_.options.solver;
+        if (!field.empty()) {
+            fail("option " + option + " given twice");
+            return;
+        }
+        std::string text;
+        if (!value(option, "a command", attached, text)) return;
+        if (std::string refused = refused_solver(text); !refused.empty()) {
+            fail("option " + option + ": " + refused);
+            return;
+        }
+        field = std::move(text);
+    }
+
+    void task_setup(const std::string& option, std::optional<std::string_view> attached) {
+        std::string text;
+        if (!value(option, "a line of bash", attached, text)) return;
+        if (std::string refused = refused_task_setup(text); !refused.empty()) {
+            fail("option " + option + ": " + refused);
+            return;
+        }
+        result_.options.task_setup.push_back(std::move(text));
     }
 
     static std::optional<SweepAxis> sweep_axis(std::string_view name) {
@@ -271,9 +338,11 @@ private:
 
 CommandLine parse_command_line(std::span<const std::string_view> args) { return Parser(args).parse(); }
 
+bool writes_engine_script(const Options& options) { return options.slurm || options.local || options.sge; }
+
 bool keeps_run_set_record(const Options& options) {
-    return options.record || options.slurm || options.components_given || !options.matrix_file.empty() ||
-           options.sweep.given();
+    return options.record || writes_engine_script(options) || !options.solver.empty() || options.components_given ||
+           !options.matrix_file.empty() || options.sweep.given();
 }
 
 std::string matrix_name(const Options& options) {
@@ -320,11 +389,27 @@ sample.qjob. Without DECK, or with -, the deck is read from standard input.
       --slurm-base-option=TEXT, --slurm-follow-up-option=TEXT
                           the same for the base runs' or the follow-up
                           runs' job arrays only (repeatable)
-      --max-running=N     let at most N tasks of each job array run at once
+      --local             also write sample.local, which runs the study on this
+                          machine with GNU make
+      --sge               also write the Grid Engine submission script
+                          sample.sge
+      --sge-option=TEXT   add the line "#$ TEXT" to it (repeatable)
+      --sge-base-option=TEXT, --sge-follow-up-option=TEXT
+                          the same for the base runs' or the follow-up
+                          runs' array jobs only (repeatable)
+      --max-running=N     let at most N tasks of each job array (N runs on
+                          this machine) run at once
+      --solver=COMMAND    start the solver with COMMAND before the run name,
+                          in the job list and every script (default:
+                          velkor-and-quorin.exec)
+      --task-setup=LINE   a line of bash every task of a script runs before
+                          the solver, such as "module load velkor/3.2"
+                          (repeatable)
       --record            also write the run set record run-set.json (calls
-                          with a matrix file, a sweep, components or a
-                          cluster script always do); a call with none of
-                          these retires the files of an earlier record
+                          with a matrix file, a sweep, components, a
+                          script or a solver of their own always do); a call
+                          with none of these retires the files of an earlier
+                          record
       --no-sync           put the run set in place without syncing it to
                           stable storage first (a scratch study)
   -h, --help              print this help and exit

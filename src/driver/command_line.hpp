@@ -27,7 +27,9 @@ struct Options {
     // --plot: the picture of the run plan goes here; empty: none. A relative
     // name is taken from the current directory, not from -C's.
     std::string plot_file;
-    bool slurm = false;
+    bool slurm = false;    // --slurm: sample.slurm
+    bool local = false;    // --local: sample.local
+    bool sge = false;      // --sge: sample.sge
     bool record = false;  // --record: write the run set record whatever the other options
     bool json = false;    // --check --json: the plan as the run set record gives it
     bool sync = true;     // --no-sync: the run set is not synced to stable storage
@@ -36,12 +38,25 @@ struct Options {
     std::vector<std::string> slurm_options;
     std::vector<std::string> slurm_base_options;
     std::vector<std::string> slurm_follow_up_options;
-    std::uint32_t max_running = 0;  // tasks of one array running at once; 0: no limit
+    // "#$" lines of sample.sge, likewise.
+    std::vector<std::string> sge_options;
+    std::vector<std::string> sge_base_options;
+    std::vector<std::string> sge_follow_up_options;
+    // Tasks of one array (runs, on this machine) running at once; 0: no limit.
+    std::uint32_t max_running = 0;
+    // --solver: the words that start the solver before the run name, in the
+    // job list and every engine's script; empty: the default.
+    std::string solver;
+    // --task-setup: the lines every task of an engine's script runs first.
+    std::vector<std::string> task_setup;
 };
 
+// Whether the call writes the script of an engine (--slurm, --local, --sge).
+bool writes_engine_script(const Options& options);
+
 // Whether the call shapes its run set beyond the deck (-m, a sweep,
-// --components, --slurm, --record) and so leaves the run set record
-// run-set.json.
+// --components, an engine's script, --solver, --record) and so leaves the
+// run set record run-set.json.
 bool keeps_run_set_record(const Options& options);
 
 // The case matrix as the run set record names it: "built-in", the matrix

@@ -1,5 +1,6 @@
 #include "driver/run_set_facts.hpp"
 
+#include "driver/engine_scripts.hpp"
 #include "driver/run_store.hpp"
 #include "driver/version.hpp"
 #include "outdat/deck_fields.hpp"
@@ -29,6 +30,13 @@ RunSetFacts run_set_facts(const Options& options, std::string deck_bytes, const 
     facts.sbatch_base_options = options.slurm_base_options;
     facts.sbatch_follow_up_options = options.slurm_follow_up_options;
     facts.max_running = options.max_running;
+    facts.engine_scripts = engine_script_names(options);
+    facts.solver = task_settings(options).solver;
+    facts.task_setup = options.task_setup;
+    facts.sge = options.sge;
+    facts.qsub_options = options.sge_options;
+    facts.qsub_base_options = options.sge_base_options;
+    facts.qsub_follow_up_options = options.sge_follow_up_options;
     facts.plan = &plan;
     // The restart record each run's case input file holds.
     RunConditions directories;

@@ -199,6 +199,11 @@ std::vector<std::string> sbatch_line_words(std::string_view text) {
     return words;
 }
 
+bool closes_its_quotes(std::string_view text) {
+    std::vector<std::string> words;
+    return split_line(text, words);
+}
+
 std::string refused_sbatch_option(std::string_view text) {
     std::vector<std::string> words;
     if (!split_line(text, words))

@@ -15,6 +15,9 @@ namespace casegen {
 // word), and an unquoted '#' ending the line.
 std::vector<std::string> sbatch_line_words(std::string_view text);
 
+// Whether `text`, split so, closes every quote it opens.
+bool closes_its_quotes(std::string_view text);
+
 // Empty when every option of `text` may go on an "#SBATCH" line; else why
 // not, naming the option: "--arr=0-2%1 is --array, which sample.slurm
 // sets itself", or saying that a quote is left open.

@@ -14,4 +14,10 @@ std::string_view study_text();
 // squeue, sacct and scancel.
 std::string_view slurm_text();
 
+// local.bash: this machine's part, GNU make as the engine.
+std::string_view local_text();
+
+// sge.bash: Grid Engine's part: qsub, qstat, qacct and qdel.
+std::string_view sge_text();
+
 }  // namespace casegen

@@ -15,11 +15,11 @@ namespace casegen {
 
 namespace {
 
-constexpr const char* script_name = "sample.slurm";
-constexpr const char* writing_step = "writing the cluster submission script";
+constexpr std::string_view slurm_script_name = "sample.slurm";
+constexpr std::string_view slurm_writing_step = "writing the cluster submission script";
 
 [[noreturn]] void refuse(std::string_view what) {
-    throw Failure(std::string(script_name) + ": " + std::string(what) + ", while " + writing_step);
+    throw Failure(std::string(slurm_script_name) + ": " + std::string(what) + ", while " + std::string(slurm_writing_step));
 }
 
 // One kind's job name, which each submission's tag ends, and the first lines
@@ -39,35 +39,36 @@ std::string batch_head(std::string_view kind, std::string_view default_name, con
            "_head() {\n    cat <<'HEAD'\n#!/bin/bash\n" + lines + "HEAD\n}\n";
 }
 
-std::string script_text(const RunPlan& plan, const SlurmSettings& settings) {
-    std::string out(slurm_text());
-    out += study_text();
-    out += "\n# ---- This run set.\n\n";
-    out += study_run_table(plan, script_name, writing_step);
-    out += "\n# At most this many tasks of one job array run at once (\"%N\"; empty: no limit).\n";
-    const std::string throttle = settings.max_running == 0 ? "''" : "%" + std::to_string(settings.max_running);
-    out += "max_running=" + throttle + "\n";
-    out += "\n# The jobs' names, to which each submission adds its tag, and the first\n"
-           "# lines of the batch script of a base array and of a follow-up array.\n";
-    out += batch_head("base", "base-runs", settings.options, settings.base_options);
-    out += batch_head("follow_up", "follow-ups", settings.options, settings.follow_up_options);
-    out += "\nstudy_main \"$@\"\n";
-    return out;
-}
-
 }  // namespace
 
-void write_slurm_script(RunSetDirectory& directory, const RunPlan& plan, const SlurmSettings& settings) {
+std::string_view SlurmScript::script_name() const { return slurm_script_name; }
+
+std::string_view SlurmScript::writing_step() const { return slurm_writing_step; }
+
+std::string_view SlurmScript::engine_text() const { return slurm_text(); }
+
+std::string SlurmScript::settings_text() const {
     // A control character (a newline above all) would end its #SBATCH line
     // and put the rest of the option into the batch script as a command.
-    for (const auto* list : {&settings.options, &settings.base_options, &settings.follow_up_options}) {
+    for (const auto* list : {&settings_.options, &settings_.base_options, &settings_.follow_up_options}) {
         for (const std::string& option : *list) {
             if (has_control_character(option))
                 refuse("sbatch option \"" + printable(option) + "\" holds a control character");
         }
     }
+    std::string out = "\n# At most this many tasks of one job array run at once (\"%N\"; empty: no limit).\n";
+    const std::string throttle = settings_.max_running == 0 ? "''" : "%" + std::to_string(settings_.max_running);
+    out += "max_running=" + throttle + "\n";
+    out += "\n# The jobs' names, to which each submission adds its tag, and the first\n"
+           "# lines of the batch script of a base array and of a follow-up array.\n";
+    out += batch_head("base", "base-runs", settings_.options, settings_.base_options);
+    out += batch_head("follow_up", "follow-ups", settings_.options, settings_.follow_up_options);
+    return out;
+}
 
-    directory.write_file(script_name, writing_step, script_text(plan, settings));
+void write_slurm_script(RunSetDirectory& directory, const RunPlan& plan, const SlurmSettings& settings,
+                        const TaskSettings& task) {
+    write_engine_script(directory, plan, task, SlurmScript(settings));
 }
 
 }  // namespace casegen

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/run_set_directory.hpp"
+#include "jobs/engine_script.hpp"
 #include "plan/run_plan.hpp"
 
 namespace casegen {
@@ -23,7 +24,21 @@ struct SlurmSettings {
     std::uint32_t max_running = 0;
 };
 
+// Slurm as the engine of a study: sbatch, squeue, sacct, scancel.
+class SlurmScript final : public EngineScript {
+public:
+    explicit SlurmScript(const SlurmSettings& settings) : settings_(settings) {}
+    std::string_view script_name() const override;
+    std::string_view writing_step() const override;
+    std::string_view engine_text() const override;
+    std::string settings_text() const override;
+
+private:
+    const SlurmSettings& settings_;
+};
+
 // Writes sample.slurm for the runs of `plan`.
-void write_slurm_script(RunSetDirectory& directory, const RunPlan& plan, const SlurmSettings& settings);
+void write_slurm_script(RunSetDirectory& directory, const RunPlan& plan, const SlurmSettings& settings,
+                        const TaskSettings& task = {});
 
 }  // namespace casegen

@@ -1,5 +1,5 @@
-// What the files of a run set's directory say of its cluster tasks: the list
-// of submitted tasks that the cluster script appends to ("<job>_<task> <run>
+// What the files of a run set's directory say of its tasks: the list of
+// submitted tasks that an engine's script appends to ("<job>_<task> <run>
 // <submission>" a line) and each run's <run>.outcome, which a task writes when
 // the solver has ended ("exit-status=N job=<job>_<task> submission=S ...").
 // casegen starts no program, so it cannot ask the cluster what is queued.
@@ -9,9 +9,6 @@
 #include <string_view>
 
 namespace casegen {
-
-// The name of the cluster script's list of submitted tasks.
-inline constexpr std::string_view slurm_jobs_file_name = "sample.slurm.jobs";
 
 // How many runs listed in `jobs_file`, in the current directory, have a
 // latest task that left no outcome: those tasks may still be queued or

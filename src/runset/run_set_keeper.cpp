@@ -35,7 +35,7 @@ std::string some_of(const std::vector<std::string>& names) {
 }  // namespace
 
 bool is_run_set_file_name(std::string_view name) {
-    if (name == "sample.qjob" || name == "sample.slurm") return true;
+    if (name == "sample.qjob" || name == "sample.slurm" || name == "sample.local" || name == "sample.sge") return true;
     if (name.size() < 4) return false;
     const std::string_view extension = name.substr(name.size() - 4);
     return (extension == ".dat" || extension == ".clt") && is_run_name(name.substr(0, name.size() - 4));

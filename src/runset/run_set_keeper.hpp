@@ -17,7 +17,8 @@
 namespace casegen {
 
 // Whether casegen can write a file of this name into a run set's directory:
-// sample.qjob, sample.slurm, or <run>.dat and <run>.clt for a run name the
+// sample.qjob, an engine's script (sample.slurm, sample.local, sample.sge),
+// or <run>.dat and <run>.clt for a run name the
 // plan can give (ku, nu, r<heel><label>, w<heel>a00). Only such names are
 // ever retired.
 bool is_run_set_file_name(std::string_view name);

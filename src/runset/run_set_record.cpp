@@ -95,19 +95,45 @@ void cluster(JsonWriter& json, const RunSetFacts& facts) {
     json.key("cluster");
     if (!facts.slurm) {
         json.null();
-        return;
+    } else {
+        json.begin_object(Layout::inline_);
+        json.key("script");
+        json.string("sample.slurm");
+        texts(json, "sbatch_options", facts.sbatch_options);
+        texts(json, "base_options", facts.sbatch_base_options);
+        texts(json, "follow_up_options", facts.sbatch_follow_up_options);
+        json.key("max_running");
+        if (facts.max_running == 0) {
+            json.null();
+        } else {
+            json.integer(facts.max_running);
+        }
+        json.end_object();
     }
+    // Every engine's part: the scripts written, how their tasks start the
+    // solver (the job list's solver too), the throttle, and Grid Engine's
+    // options.
+    json.key("engines");
     json.begin_object(Layout::inline_);
-    json.key("script");
-    json.string("sample.slurm");
-    texts(json, "sbatch_options", facts.sbatch_options);
-    texts(json, "base_options", facts.sbatch_base_options);
-    texts(json, "follow_up_options", facts.sbatch_follow_up_options);
+    texts(json, "scripts", facts.engine_scripts);
+    json.key("solver");
+    json.text(facts.solver);
+    texts(json, "task_setup", facts.task_setup);
     json.key("max_running");
     if (facts.max_running == 0) {
         json.null();
     } else {
         json.integer(facts.max_running);
+    }
+    json.key("sge");
+    if (!facts.sge) {
+        json.null();
+    } else {
+        json.begin_object(Layout::inline_);
+        texts(json, "qsub_options", facts.qsub_options);
+        texts(json, "base_options", facts.qsub_base_options);
+        texts(json, "follow_up_options", facts.qsub_follow_up_options);
+        json.end_object();
     }
     json.end_object();
 }

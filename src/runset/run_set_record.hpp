@@ -42,6 +42,13 @@ struct RunSetFacts {
     std::vector<std::string> sbatch_base_options;       // the base arrays'
     std::vector<std::string> sbatch_follow_up_options;  // the follow-up arrays'
     std::uint32_t max_running = 0;                      // 0: no limit
+    std::vector<std::string> engine_scripts;  // the engines' scripts written
+    std::string solver;                       // the solver's words before the run name
+    std::vector<std::string> task_setup;      // the lines every task runs first
+    bool sge = false;
+    std::vector<std::string> qsub_options;            // every array job's
+    std::vector<std::string> qsub_base_options;       // the base arrays'
+    std::vector<std::string> qsub_follow_up_options;  // the follow-up arrays'
     const RunPlan* plan = nullptr;
     std::vector<std::string> restart_records;  // one per run of the plan
 };

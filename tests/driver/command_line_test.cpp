@@ -250,7 +250,8 @@ TEST(HelpText, ListsExactlyTheOptionsTheParserTakes) {
     const std::string help = help_text();
     EXPECT_EQ(help.rfind("usage: casegen [OPTION]... [DECK]\n", 0), 0u);
     for (const char* option : {"-C, --directory=DIR", "--check", "-m, --matrix=FILE", "--print-matrix",
-                               "--components=LIST", "--slurm ", "--slurm-option=TEXT", "-h, --help", "--version",
+                               "--components=LIST", "--slurm ", "--slurm-option=TEXT", "--local ", "--sge ",
+                               "--sge-option=TEXT", "--solver=COMMAND", "--task-setup=LINE", "-h, --help", "--version",
                                "--heel=LIST", "--speed=LIST", "--yaw=LIST", "--dkeel=LIST", "--drudr=LIST",
                                "--upright-speed=LIST"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
@@ -263,6 +264,8 @@ TEST(HelpText, ListsExactlyTheOptionsTheParserTakes) {
         if (option == "--components") args.back() = "hull";
         if (option == "--max-running") args.back() = "2";
         if (option.starts_with("--slurm-") || option == "--max-running") args.insert(args.begin(), "--slurm");
+        if (option.starts_with("--sge-")) args.insert(args.begin(), "--sge");
+        if (option == "--task-setup") args.insert(args.begin(), "--local");
         if (option == "--json") args.insert(args.begin(), "--check");
         if (option == "--heel" || option == "--speed" || option == "--yaw" || option == "--dkeel" ||
             option == "--drudr" || option == "--upright-speed") {

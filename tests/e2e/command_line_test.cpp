@@ -168,8 +168,53 @@ INSTANTIATE_TEST_SUITE_P(
                      "casegen: --slurm-base-option needs --slurm" + usage_tail, 0, 0},
         ArgumentCase{"FollowUpOptionWithoutSlurm", {"--slurm-follow-up-option=--time=1"}, true, 2, "",
                      "casegen: --slurm-follow-up-option needs --slurm" + usage_tail, 0, 0},
-        ArgumentCase{"MaxRunningWithoutSlurm", {"--max-running=2"}, true, 2, "",
-                     "casegen: --max-running needs --slurm" + usage_tail, 0, 0},
+        ArgumentCase{"MaxRunningWithoutAnEngine", {"--max-running=2", "--solver=x"}, true, 2, "",
+                     "casegen: --max-running needs --slurm, --local or --sge" + usage_tail, 0, 0},
+        ArgumentCase{"TaskSetupWithoutAnEngine", {"--task-setup=module load velkor"}, true, 2, "",
+                     "casegen: --task-setup needs --slurm, --local or --sge" + usage_tail, 0, 0},
+        ArgumentCase{"SgeOptionWithoutSge", {"--slurm", "--sge-option=-q long.q"}, true, 2, "",
+                     "casegen: --sge-option needs --sge" + usage_tail, 0, 0},
+        ArgumentCase{"SgeBaseOptionWithoutSge", {"--local", "--sge-base-option=-l h_rt=1"}, true, 2, "",
+                     "casegen: --sge-base-option needs --sge" + usage_tail, 0, 0},
+        ArgumentCase{"SgeOptionTheScriptSets", {"--sge", "--sge-option=-l h_rt=1 -t 1-4"}, true, 2, "",
+                     "casegen: option --sge-option: \"-t 1-4\" is -t, which sample.sge sets itself "
+                     "(--max-running=N limits the tasks that run at once)" + usage_tail, 0, 0},
+        ArgumentCase{"SgeFollowUpOptionThatHolds", {"--sge", "--sge-follow-up-option", "-hold_jid_ad 7"}, true, 2, "",
+                     "casegen: option --sge-follow-up-option: \"-hold_jid_ad 7\" is -hold_jid_ad, which sample.sge "
+                     "sets itself" + usage_tail, 0, 0},
+        ArgumentCase{"SgeOptionThatOnlyVerifies", {"--sge", "--sge-base-option=-w v"}, true, 2, "",
+                     "casegen: option --sge-base-option: \"-w v\" is -w, which would break the submission" +
+                         usage_tail, 0, 0},
+        ArgumentCase{"SgeOptionThatWaits", {"--sge", "--sge-option=-sync y"}, true, 2, "",
+                     "casegen: option --sge-option: \"-sync y\" is -sync, which would break the submission" +
+                         usage_tail, 0, 0},
+        ArgumentCase{"SgeOptionWithAnOpenQuote", {"--sge", "--sge-option=-N 'x"}, true, 2, "",
+                     "casegen: option --sge-option: \"-N 'x\" leaves a quote open, which qsub would refuse" +
+                         usage_tail, 0, 0},
+        ArgumentCase{"SolverEmpty", {"--solver="}, true, 2, "",
+                     "casegen: option --solver needs a command, not an empty text" + usage_tail, 0, 0},
+        ArgumentCase{"SolverTwice", {"--solver=a", "--solver=b"}, true, 2, "",
+                     "casegen: option --solver given twice" + usage_tail, 0, 0},
+        ArgumentCase{"SolverOfTwoLines", {"--solver=velkor\nrm -rf x"}, true, 2, "",
+                     "casegen: option --solver: \"velkor\\x0arm -rf x\" holds a control character" + usage_tail, 0,
+                     0},
+        ArgumentCase{"SolverWithHistory", {"--solver=velkor !$"}, true, 2, "",
+                     "casegen: option --solver: \"velkor !$\" holds a !, which the C shell of the job list reads as "
+                     "history" + usage_tail, 0, 0},
+        ArgumentCase{"SolverWithABackquote", {"--solver=`which velkor`"}, true, 2, "",
+                     "casegen: option --solver: \"`which velkor`\" holds a backquote, which the C shell of the job "
+                     "list runs as a command" + usage_tail, 0, 0},
+        ArgumentCase{"SolverWithACommandSubstitution", {"--solver=$(which velkor)"}, true, 2, "",
+                     "casegen: option --solver: \"$(which velkor)\" holds $(, which the C shell of the job list "
+                     "does not read as bash does" + usage_tail, 0, 0},
+        ArgumentCase{"SolverWithAnOpenQuote", {"--solver=velkor --title='a b"}, true, 2, "",
+                     "casegen: option --solver: \"velkor --title='a b\" leaves a quote open before the run's name" +
+                         usage_tail, 0, 0},
+        ArgumentCase{"TaskSetupOfTwoLines", {"--local", "--task-setup=module load a\nmodule load b"}, true, 2, "",
+                     "casegen: option --task-setup: \"module load a\\x0amodule load b\" holds a control character" +
+                         usage_tail, 0, 0},
+        ArgumentCase{"PrintMatrixWithAnEngine", {"--print-matrix", "--local"}, true, 2, "",
+                     "casegen: --print-matrix takes no deck and no other option but the sweep's" + usage_tail, 0, 0},
         ArgumentCase{"MaxRunningZero", {"--slurm", "--max-running=0"}, true, 2, "",
                      "casegen: option --max-running needs a whole number of tasks from 1 to 999999999, not \"0\"" +
                          usage_tail, 0, 0},

@@ -106,6 +106,9 @@ casegen --components hull,keel,|hull,keel,bulb hull,keel,frud hull,keel,rudr hul
 casegen --components=hull,keel,wing,b|hull,keel,wing,bulb+nospace
 casegen --components=x|+nospace
 casegen --slurm-|--slurm-base-option= --slurm-follow-up-option= --slurm-option=+nospace
+casegen --sge-|--sge-base-option= --sge-follow-up-option= --sge-option=+nospace
+casegen --solver |
+casegen --task-setup=mod|
 casegen --v|--version
 casegen --check --pr|--print-matrix
 casegen -C |results runs+filenames

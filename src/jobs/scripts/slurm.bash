@@ -27,11 +27,17 @@ set -euo pipefail
 script_name=sample.slurm
 queue_command=squeue
 jobs_file=sample.slurm.jobs
+engine_usage=''
+first_task_id=0
 run_set=.
 # The submission a batch script belongs to, and the base run of each of its
 # tasks (follow-up arrays).
 submission=''
 bases=()
+
+# sample.slurm takes no options of its own.
+engine_shift=0
+engine_option() { return 1; }
 
 # Run by sbatch as a batch job, this script would submit the study from
 # slurmd's spool directory: it refuses, in the job's output.
@@ -50,6 +56,9 @@ slurm_task() {
     study_task "$run" "${bases[id]-}" "$task" "$submission" "${SLURMD_NODENAME:-$HOSTNAME}" \
         "Slurm's messages about this task go to slurm-$task.out"
 }
+
+# Why a task that squeue lists as ended ended.
+declare -A queue_reason=()
 
 # Every task of the user that Slurm knows, also those ended lately: its
 # state, and its submission from the end of its job name.
@@ -155,67 +164,8 @@ slurm_max_array_tasks() {
     fi
 }
 
-# The job arrays of one submission, in the order they are submitted: kind
-# (base or follow-up), tasks ("<task id>:<run index> ..."), and what they wait
-# for: the array (by its place here) whose task of the same id each task
-# waits for, or the one task of an earlier submission.
-array_kind=()
-array_tasks=()
-array_after_array=()
-array_after_task=()
+# The job id of each array submitted, by its place.
 array_job=()
-slurm_new_array() {
-    array_kind+=("$1")
-    array_tasks+=('')
-    array_after_array+=("$2")
-    array_after_task+=("$3")
-}
-
-# Arranges the runs with the given indices, in run set order. Base runs fill
-# arrays of max_tasks tasks. A follow-up whose base run goes in with it takes
-# its base run's task id in a follow-up array of its base array (the n-th
-# follow-up of one base run in the n-th such array); one whose base run is
-# queued or running from an earlier submission waits for that task; any
-# other, its base run having finished, goes into arrays that wait for
-# nothing.
-slurm_arrange() {
-    local i b id key layer bases_in=0 free=0 free_array=-1
-    local -A task_id=() array_of=() layers=() array_at=()
-    for i in "$@"; do
-        [[ -z ${base_of[i]} ]] || continue
-        id=$((bases_in % max_tasks))
-        ((id != 0)) || slurm_new_array base '' ''
-        task_id[$i]=$id
-        array_of[$i]=$((${#array_kind[@]} - 1))
-        array_tasks[-1]+=" $id:$i"
-        bases_in=$((bases_in + 1))
-    done
-    for i in "$@"; do
-        b=${base_of[i]}
-        [[ -n $b ]] || continue
-        if [[ -n ${wait_run[$i]-} ]]; then
-            layer=${layers[$b]-0}
-            layers[$b]=$((layer + 1))
-            key="${array_of[$b]} $layer"
-            if [[ -z ${array_at[$key]-} ]]; then
-                array_at[$key]=${#array_kind[@]}
-                slurm_new_array follow-up "${array_of[$b]}" ''
-            fi
-            array_tasks[${array_at[$key]}]+=" ${task_id[$b]}:$i"
-        elif [[ -n ${wait_task[$i]-} ]]; then
-            slurm_new_array follow-up '' "${wait_task[$i]}"
-            array_tasks[-1]=" 0:$i"
-        else
-            id=$((free % max_tasks))
-            if ((id == 0)); then
-                free_array=${#array_kind[@]}
-                slurm_new_array follow-up '' ''
-            fi
-            array_tasks[free_array]+=" $id:$i"
-            free=$((free + 1))
-        fi
-    done
-}
 
 # A failed submission cancels the arrays already submitted, so the runs are
 # queued whole or not at all.
@@ -242,7 +192,8 @@ slurm_batch_script() {
         for id in "${!at[@]}"; do printf '    [%s]=%q\n' "$id" "${runs[${base_of[at[id]]}]}"; done
         echo ')'
     fi
-    declare -f study_task study_dat_sum study_read_outcome study_result slurm_task
+    study_task_code
+    declare -f slurm_task
     echo slurm_task
 }
 
@@ -328,7 +279,7 @@ engine_submit() {
     fi
     max_tasks=$(slurm_max_array_tasks)
     submission=$(date -u +%Y%m%d%H%M%S)-$$
-    slurm_arrange "$@"
+    study_arrange "$@"
     trap slurm_cancel_on_failure EXIT
     for k in "${!array_kind[@]}"; do slurm_submit_array "$k"; done
 }

@@ -1,9 +1,10 @@
 
 # ---- The study: its runs, what became of each, and what is left to run. The
-# engine's part above gives the engine_* functions (where the script may run,
-# what the queue holds, why a task ended, submitting and cancelling), the
-# script's name, the command that lists the queue and the list of submitted
-# tasks.
+# engine's part above gives the engine_* functions (its own options, where the
+# script may run, what the queue holds, why a task ended, submitting and
+# cancelling), the script's name, the command that lists the queue, the list
+# of submitted tasks, and the first task id of a job array; the part below,
+# the runs, the solver and the lines every task runs first.
 
 # Every run of the run set, in order: its name and, for a follow-up run, the
 # base run it continues from (its index).
@@ -21,10 +22,12 @@ run() {
 # RUN.outcome: the exit status, the task and its submission, the size and
 # checksum of RUN.dat as the run started and, for a follow-up run, the result
 # of its base run BASE that it continued from. A follow-up run whose base run
-# has no result for the base's current input does not start.
+# has no result for the base's current input does not start. Interrupted
+# (SIGINT, as Ctrl-C sends), the task lets the solver end and records no
+# outcome: the run has not finished.
 #   study_task RUN BASE TASK SUBMISSION WHERE MESSAGES
 study_task() {
-    local run=$1 base=$2 task=$3 submission=$4 where=$5 messages=$6 status=0 dat based_on='' record
+    local run=$1 base=$2 task=$3 submission=$4 where=$5 messages=$6 status=0 dat based_on='' record stopped=''
     if [[ -n $base ]] && ! based_on=$(study_result "$base"); then
         echo "$script_name: not started: its base run $base has no result for its current input" |
             tee -a "$run.log"
@@ -33,7 +36,12 @@ study_task() {
     exec >>"$run.log" 2>&1
     dat=$(study_dat_sum "$run.dat")
     echo "$script_name: $run started as job $task on $where at $(date '+%F %T %z'); $messages"
-    velkor-and-quorin.exec "$run" || status=$?
+    trap 'stopped=yes' INT
+    study_solve "$run" || status=$?
+    if [[ -n $stopped ]]; then
+        echo "$script_name: $run interrupted (exit status $status) at $(date '+%F %T %z'); no outcome recorded"
+        exit 130
+    fi
     echo "$script_name: $run ended with exit status $status at $(date '+%F %T %z')"
     record="exit-status=$status job=$task submission=$submission dat=$dat"
     if [[ -n $base ]]; then
@@ -47,6 +55,30 @@ study_task() {
         echo "$script_name: the outcome of $run could not be recorded"
     fi
     exit "$status"
+}
+
+# The task's setup lines, each in turn, then the solver on RUN: the exit
+# status of the first setup line that fails (the solver does not start),
+# else the solver's.
+#   study_solve RUN
+study_solve() {
+    local study_line study_status
+    for study_line in "${task_setup[@]}"; do
+        eval "$study_line" || {
+            study_status=$?
+            echo "$script_name: the task setup line $study_line ended with exit status $study_status;" \
+                "the solver was not started"
+            return "$study_status"
+        }
+    done
+    eval "$solver"' "$1"'
+}
+
+# What an engine's batch script needs for study_task: the solver, the setup
+# lines and the functions of a task's work.
+study_task_code() {
+    declare -p solver task_setup
+    declare -f study_task study_solve study_dat_sum study_read_outcome study_result
 }
 
 # The size and checksum of FILE as "<size>,<cksum>"; "none" without it.
@@ -104,8 +136,8 @@ study_record_tasks() {
 }
 
 # What the queue holds, filled by engine_ask_queue: for a task, queued,
-# running or ended, the submission it belongs to, and, for one that ended, why.
-declare -A queue_state=() queue_submission=() queue_reason=()
+# running or ended, and the submission it belongs to.
+declare -A queue_state=() queue_submission=()
 queue_known=no
 study_ask_queue() {
     [[ $queue_known == yes ]] && return 0
@@ -246,23 +278,91 @@ study_submit() {
 }
 
 study_usage() {
-    echo "usage: bash $script_name [--status | --unfinished | --cancel]" >&2
+    echo "usage: bash $script_name ${engine_usage}[--status | --unfinished | --cancel]" >&2
     exit 2
+}
+
+# The job arrays of one submission, in the order they are submitted: kind
+# (base or follow-up), tasks ("<task id>:<run index> ..."), and what they wait
+# for: the array (by its place here) whose task of the same id each task
+# waits for, or the one task of an earlier submission.
+array_kind=()
+array_tasks=()
+array_after_array=()
+array_after_task=()
+# The most tasks of one job array; the engine asks before it arranges.
+max_tasks=1000
+study_new_array() {
+    array_kind+=("$1")
+    array_tasks+=('')
+    array_after_array+=("$2")
+    array_after_task+=("$3")
+}
+
+# Arranges the runs with the given indices, in run set order, for an engine
+# of job arrays whose task ids start at first_task_id. Base runs fill arrays
+# of max_tasks tasks. A follow-up whose base run goes in with it takes its
+# base run's task id in a follow-up array of its base array (the n-th
+# follow-up of one base run in the n-th such array); one whose base run is
+# queued or running from an earlier submission waits for that task; any
+# other, its base run having finished, goes into arrays that wait for
+# nothing.
+study_arrange() {
+    local i b id key layer bases_in=0 free=0 free_array=-1
+    local -A task_id=() array_of=() layers=() array_at=()
+    for i in "$@"; do
+        [[ -z ${base_of[i]} ]] || continue
+        id=$((bases_in % max_tasks))
+        ((id != 0)) || study_new_array base '' ''
+        id=$((id + first_task_id))
+        task_id[$i]=$id
+        array_of[$i]=$((${#array_kind[@]} - 1))
+        array_tasks[-1]+=" $id:$i"
+        bases_in=$((bases_in + 1))
+    done
+    for i in "$@"; do
+        b=${base_of[i]}
+        [[ -n $b ]] || continue
+        if [[ -n ${wait_run[$i]-} ]]; then
+            layer=${layers[$b]-0}
+            layers[$b]=$((layer + 1))
+            key="${array_of[$b]} $layer"
+            if [[ -z ${array_at[$key]-} ]]; then
+                array_at[$key]=${#array_kind[@]}
+                study_new_array follow-up "${array_of[$b]}" ''
+            fi
+            array_tasks[${array_at[$key]}]+=" ${task_id[$b]}:$i"
+        elif [[ -n ${wait_task[$i]-} ]]; then
+            study_new_array follow-up '' "${wait_task[$i]}"
+            array_tasks[-1]=" $first_task_id:$i"
+        else
+            id=$((free % max_tasks))
+            if ((id == 0)); then
+                free_array=${#array_kind[@]}
+                study_new_array follow-up '' ''
+            fi
+            array_tasks[free_array]+=" $((id + first_task_id)):$i"
+            free=$((free + 1))
+        fi
+    done
 }
 
 study_main() {
     local mode=all i tasks
     local -a todo=()
-    case $# in
-    0) ;;
-    1) case $1 in
-       --status) mode=status ;;
-       --unfinished) mode=unfinished ;;
-       --cancel) mode=cancel ;;
-       *) study_usage ;;
-       esac ;;
-    *) study_usage ;;
-    esac
+    while (($# > 0)); do
+        case $1 in
+        --status | --unfinished | --cancel)
+            [[ $mode == all ]] || study_usage
+            mode=${1#--}
+            shift
+            ;;
+        *)
+            engine_option "$@" || study_usage
+            shift "$engine_shift"
+            ;;
+        esac
+    done
     engine_check_place
 
     # The run set's directory, also when its name ends in a newline (which

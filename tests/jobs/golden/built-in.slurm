@@ -14,6 +14,11 @@ run r20r01
 run r20r02
 run r20r03
 
+# The words that start the solver, the run's name after them (--solver), and
+# the lines every task runs first (--task-setup).
+solver='velkor-and-quorin.exec'
+task_setup=()
+
 # At most this many tasks of one job array run at once ("%N"; empty: no limit).
 max_running=''
 
