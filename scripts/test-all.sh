@@ -56,13 +56,21 @@ run_check() {
     fi
 }
 
-run_preset release
-run_preset x86
-run_preset asan
+# Each step's wall time, so that the whole can be kept within CI's limit.
+timed() {
+    local started=$SECONDS
+    "$@"
+    echo "== $2: $((SECONDS - started)) s"
+}
+
+timed run_preset release
+timed run_preset x86
+timed run_preset asan
 for check in scripts/checks/*.sh; do
     [[ -e $check ]] || continue
-    run_check "$(basename "$check" .sh)" bash "$check"
+    timed run_check "$(basename "$check" .sh)" bash "$check"
 done
+echo "== all: $SECONDS s"
 
 echo "total: $passed passed, $failed failed"
 ((failed == 0))

@@ -210,7 +210,7 @@ grep -q '^O: casegen: statically-linked-binary' "$work/lintian.log" ||
 rpmlint -c packaging/rpm/rpmlint.toml -r packaging/rpm/casegen-rpmlintrc "$work/first/$rpm" "$work/first/casegen-$version-1.src.rpm" \
     >"$work/rpmlint.log" 2>&1 || true
 grep -E ': [EWI]: |checked;' "$work/rpmlint.log" || true
-grep -qE '^[0-9]+ packages and [0-9]+ specfiles checked; 0 errors, 0 warnings' "$work/rpmlint.log" ||
+grep -qE '^ *[0-9]+ packages and [0-9]+ specfiles checked; 0 errors, 0 warnings' "$work/rpmlint.log" ||
     fail "rpmlint reports errors or warnings no filter explains"
 
 # The .deb installed, its autopkgtest run, purged again.
