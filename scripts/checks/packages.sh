@@ -10,9 +10,11 @@
 #   and the program off its path again after an unload;
 # - from the dist target's source tarball, packaging/build-packages.sh
 #   builds the Debian source and binary packages (in two directories) and
-#   the RPMs twice: the first Debian build runs the tests (dh_auto_test;
-#   the one package build here that does, as the presets' tests ran
-#   already), the others are nocheck. Every package of the two builds is
+#   the RPMs twice, all nocheck: the presets' tests ran already in the same
+#   call of test-all.sh, and building and running them again in a package
+#   build would take CI about five minutes more. CASEGEN_PACKAGE_TESTS=1
+#   makes the first Debian build run them (dh_auto_test), as a site's
+#   build does. Every package of the two builds is
 #   the same, byte for byte. CASEGEN_MAINTAINER names the maintainer and
 #   the packager of the source packages;
 # - lintian --pedantic --display-info and rpmlint report nothing beyond the
@@ -157,14 +159,18 @@ build_packages() {
 # rpm keeps the path it builds in, in the source package (its copy of the
 # recipe with the macros expanded), and the binary packages of two
 # directories differ too: the two RPM builds run in one directory.
-build_packages "$work/first" "$work/first-deb.log" --deb
+if [[ ${CASEGEN_PACKAGE_TESTS:-0} == 1 ]]; then
+    build_packages "$work/first" "$work/first-deb.log" --deb
+    grep -qE '^[0-9]+% tests passed, 0 tests failed out of [0-9]+' "$work/first-deb.log" ||
+        fail "the first Debian build ran no tests"
+else
+    build_packages "$work/first" "$work/first-deb.log" --deb --nocheck
+fi
 build_packages "$work/rpm" "$work/first-rpm.log" --rpm --nocheck
 mv "$work"/rpm/* "$work/first/"
 build_packages "$work/second" "$work/second-deb.log" --deb --nocheck
 build_packages "$work/rpm" "$work/second-rpm.log" --rpm --nocheck
 mv "$work"/rpm/* "$work/second/"
-grep -qE '^[0-9]+% tests passed, 0 tests failed out of [0-9]+' "$work/first-deb.log" ||
-    fail "the first Debian build ran no tests"
 arch=$(dpkg --print-architecture)
 rpm_arch=$(uname -m)
 deb=casegen_$version-1_$arch.deb
