@@ -27,8 +27,14 @@ cmake --build --preset bench -j"$(nproc)" >/dev/null
 build=$root/build/bench
 casegen=$build/src/casegen
 deck=$root/examples/study-a.deck
-largest=("$casegen" -m "$build/bench/largest-matrix.csv" "$deck")
-default=("$casegen" "$deck")
+# casegen syncs its files before it puts them in place, which costs what
+# the disk takes, not what casegen does: it runs with --no-sync here, and
+# the floor writes under temporary names and renames them (--stage), as
+# casegen does.
+largest=("$casegen" --no-sync -m "$build/bench/largest-matrix.csv" "$deck")
+default=("$casegen" --no-sync "$deck")
+largest_floor=("$build/bench/floor_largest_run_set" --stage)
+default_floor=("$build/bench/floor_default_run_set" --stage)
 
 # Instructions of one whole process in a fresh directory (callgrind's
 # total), over the bytes of all the files it wrote.
@@ -48,16 +54,16 @@ fs_type() { df --output=fstype "$1" | tail -n 1; }
 echo "== load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for where in "$tmpfs" "$disk"; do
     echo "== largest matrix, $where ($(fs_type "$where"))"
-    "$build/bench/paired_bench" "$where" "$largest_pairs" "${largest[@]}" -- "$build/bench/floor_largest_run_set"
+    "$build/bench/paired_bench" "$where" "$largest_pairs" "${largest[@]}" -- "${largest_floor[@]}"
     echo "== 12-run default, $where ($(fs_type "$where"))"
-    "$build/bench/paired_bench" "$where" "$default_pairs" "${default[@]}" -- "$build/bench/floor_default_run_set"
+    "$build/bench/paired_bench" "$where" "$default_pairs" "${default[@]}" -- "${default_floor[@]}"
 done
 echo "== instructions (callgrind), largest matrix"
 count "${largest[@]}"
-count "$build/bench/floor_largest_run_set"
+count "${largest_floor[@]}"
 echo "== instructions (callgrind), 12-run default"
 count "${default[@]}"
-count "$build/bench/floor_default_run_set"
+count "${default_floor[@]}"
 echo "== load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "== record engine"
 "$build/bench/record_engine_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
