@@ -10,7 +10,10 @@
 //
 // With --stage it writes every file under its temporary name first and then
 // renames them all, in the same order: the sequence of a run set that is put
-// in place whole.
+// in place whole. --stage --sync=syncfs adds one syncfs of the directory's
+// file system once all are written, before the renames, as casegen syncs a
+// run set; --stage --sync=fsync syncs each file before it is closed, the
+// other way to get them to the disk, for comparison.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -34,7 +37,9 @@ namespace {
 constexpr std::size_t largest_buffer = std::size_t{1} << 20;
 constexpr int create_flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
 
-void write_file(const std::string& temporary, const SizedFile& file, const std::vector<char>& buffer) {
+enum class Sync { none, syncfs, fsync };
+
+void write_file(const std::string& temporary, const SizedFile& file, const std::vector<char>& buffer, Sync sync) {
     const int fd = ::open(temporary.c_str(), create_flags, file.script ? 0777 : 0666);
     if (fd < 0) fail(temporary, "create");
     std::size_t left = file.size;
@@ -45,15 +50,19 @@ void write_file(const std::string& temporary, const SizedFile& file, const std::
         if (n <= 0) fail(temporary, "write");
         left -= static_cast<std::size_t>(n);
     }
+    if (sync == Sync::fsync && ::fsync(fd) != 0) fail(temporary, "fsync");
     if (::close(fd) != 0) fail(temporary, "close");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool stage = argc == 2 && std::strcmp(argv[1], "--stage") == 0;
-    if (argc != 1 && !stage) {
-        std::fprintf(stderr, "usage: %s [--stage]\n", argv[0]);
+    const bool stage = argc >= 2 && std::strcmp(argv[1], "--stage") == 0;
+    Sync sync = Sync::none;
+    if (argc == 3 && std::strcmp(argv[2], "--sync=syncfs") == 0) sync = Sync::syncfs;
+    if (argc == 3 && std::strcmp(argv[2], "--sync=fsync") == 0) sync = Sync::fsync;
+    if (argc > 3 || (argc >= 2 && !stage) || (argc == 3 && sync == Sync::none)) {
+        std::fprintf(stderr, "usage: %s [--stage [--sync=syncfs|--sync=fsync]]\n", argv[0]);
         return 2;
     }
     const int lock = ::open(".casegen-lock", O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
@@ -69,9 +78,10 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < run_set_file_count; ++i) {
         const SizedFile& file = run_set_files[i];
         temporary = prefix + file.name;
-        write_file(temporary, file, buffer);
+        write_file(temporary, file, buffer, sync);
         if (!stage && ::rename(temporary.c_str(), file.name) != 0) fail(file.name, "rename");
     }
+    if (sync == Sync::syncfs && ::syncfs(lock) != 0) fail(".casegen-lock", "syncfs");
     for (std::size_t i = 0; stage && i < run_set_file_count; ++i) {
         const SizedFile& file = run_set_files[i];
         temporary = prefix + file.name;
