@@ -61,6 +61,30 @@ TEST(RunPlan, BuiltInMatrixGivesTheTwelveRuns) {
     for (const PlannedRun& run : plan.runs) EXPECT_EQ(run.components.lrudr, true) << run.name;
 }
 
+// A plan is a value: a copy, or a plan moved out of, keeps every run and
+// condition after the plan it came from is gone (AddressSanitizer sees a
+// condition read from a freed plan), and a run copied out of its plan
+// finds its conditions in any copy of that plan.
+TEST(RunPlan, CopiesAndMovesOutliveTheirSource) {
+    const Lines expected = summary(plan_runs(*built_in_matrix(), fixed_flags));
+    RunPlan copied;
+    RunPlan moved;
+    PlannedRun run_copy;
+    {
+        RunPlan source = plan_runs(*built_in_matrix(), fixed_flags);
+        copied = source;
+        run_copy = source.runs[2];
+        RunPlan other = source;
+        moved = std::move(other);
+    }
+    EXPECT_EQ(summary(copied), expected);
+    EXPECT_EQ(summary(moved), expected);
+    ASSERT_EQ(copied.conditions(run_copy).size(), 7U);
+    EXPECT_EQ(copied.conditions(run_copy).front().name, "r10000a00");
+    copied = moved;  // assigned over a plan that held runs already
+    EXPECT_EQ(summary(copied), expected);
+}
+
 TEST(RunPlan, ConditionValuesOfASetRunAndItsFollowUp) {
     RunPlan plan = plan_runs(*built_in_matrix(), fixed_flags);
     // r10r03: group 2, set 4 (yaw 4, dkeel 5, drudr 4); 8 knots is 4.115528 m/s.
