@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "plan/csv_fields.hpp"
@@ -37,7 +38,7 @@ using TagSet = std::bitset<1000>;
 class MatrixFileReader {
 public:
     MatrixFileReader(LineInput& input, CaseMatrix& matrix, const RecordTemplate& condition_record,
-                     MatrixFileSize size)
+                     MatrixFileLines& lines)
         : in_(input),
           m_(matrix),
           condition_record_(condition_record),
@@ -47,14 +48,13 @@ public:
                             number_field(condition_record, record_item(dkeel_column)),
                             number_field(condition_record, record_item(drudr_column))},
           buffer_(new char[longest_line + 1]),
-          sets_seen_(static_cast<std::size_t>(CaseMatrix::maxset) * CaseMatrix::maxgroup),
-          condition_lines_(sizeof(std::int64_t) * CaseMatrix::maxcond * CaseMatrix::maxset * CaseMatrix::maxgroup,
-                           size == MatrixFileSize::large) {}
+          lines_(lines),
+          sets_seen_(static_cast<std::size_t>(CaseMatrix::maxset) * CaseMatrix::maxgroup) {}
 
     void read() {
         in_.set_step("the case matrix");
         clear_counts();
-        refuse_utf16_byte_order_mark();
+        refuse_what_is_no_text();
         read_header();
         while (next_content_line()) {
             split_fields();
@@ -85,7 +85,7 @@ private:
             if (in_.line_number() == 1 && starts_with(utf8_byte_order_mark)) in_.advance(utf8_byte_order_mark.size());
             in_.consume_while(is_blank);
             const int first = in_.peek();
-            if (first == '#' || first < 0 || (first == '\r' && in_.peek(1) < 0)) continue;
+            if (first == '#' || first < 0 || (first == '\r' && in_.peek(1) < 0) || quoted_comment()) continue;
             const std::size_t n = in_.take(buffer_.get(), longest_line + 1);
             if (n > longest_line) fail("line longer than " + std::to_string(longest_line) + " characters");
             line_ = std::string_view(buffer_.get(), n);
@@ -93,6 +93,17 @@ private:
             return true;
         }
     }
+
+    // A spreadsheet saves a comment cell that holds a separator in quotes:
+    // "# speeds in knots; heel in degrees";;;
+    bool quoted_comment() {
+        if (in_.peek() != '"') return false;
+        std::size_t k = 1;
+        while (is_blank_byte(in_.peek(k))) ++k;
+        return in_.peek(k) == '#';
+    }
+
+    static bool is_blank_byte(int c) { return c == ' ' || c == '\t'; }
 
     bool starts_with(std::string_view bytes) {
         for (std::size_t k = 0; k < bytes.size(); ++k)
@@ -104,10 +115,13 @@ private:
         fail_at(line, "the file is UTF-16 text; save it as CSV in UTF-8 (or ASCII) instead");
     }
 
-    // UTF-16 begins with FF FE or FE FF.
-    void refuse_utf16_byte_order_mark() {
+    // UTF-16 begins with FF FE or FE FF; a spreadsheet's own file (.xlsx,
+    // .ods) is a zip archive, which begins with PK and two bytes 3 and 4.
+    void refuse_what_is_no_text() {
         if (!in_.next_line()) fail_at(1, "end of file before the header line " + std::string(header_line));
         if (starts_with("\xff\xfe") || starts_with("\xfe\xff")) fail_utf16(1);
+        if (starts_with("PK\x03\x04"))
+            fail_at(1, "the file is a spreadsheet file (such as .xlsx or .ods), not text: save it as CSV");
         at_first_line_ = true;
     }
 
@@ -117,6 +131,14 @@ private:
     }
 
     const std::vector<std::string_view>& fields() const { return csv_.fields(); }
+
+    // The six names after one more column: ",heel,set,..." or "Unnamed: 0,heel,set,...".
+    bool has_index_column() const {
+        if (fields().size() != column_count + 1) return false;
+        for (std::size_t c = 0; c < column_count; ++c)
+            if (fields()[c + 1] != column_names[c]) return false;
+        return true;
+    }
 
     bool header_matches() const {
         bool matches = fields().size() == column_count;
@@ -141,6 +163,10 @@ private:
                     header_line_number_ = in_.line_number();
                     return;
                 }
+                if (has_index_column())
+                    fail("the header line has a column before " + std::string(header_line) +
+                         ", an index column as pandas writes one unless to_csv is given index=False: save the file "
+                         "without it");
                 empty_row = empty_row || csv_.all_empty();
             }
             if (!empty_row)
@@ -173,16 +199,18 @@ private:
         if (upright_tags_.test(static_cast<std::size_t>(tenths))) {
             std::int32_t j = 0;
             while (speed_tenths(m_.spdku[j]) != tenths) ++j;
-            fail_name_used("ku" + speed_tag(knots), upright_lines_[j]);
+            fail_name_used("ku" + speed_tag(knots), lines_.upright(j + 1),
+                           m_.spdku[j] == knots ? "is the line there twice?" : tenth_of_a_knot);
         }
         upright_tags_.set(static_cast<std::size_t>(tenths));
-        upright_lines_[m_.nku] = in_.line_number();
+        lines_.upright(m_.nku + 1) = in_.line_number();
         m_.spdku[m_.nku++] = knots;
     }
 
     void read_condition() {
         const float heel = number(heel_column);
-        if (!heel_tag_fits(heel)) fail_field(heel_column, "its tag, the nearest whole number, lies outside 0 to 99");
+        if (!heel_tag_fits(heel))
+            fail_field(heel_column, "run names hold heels from 0 to 99 degrees, to the nearest whole degree");
         const std::int32_t set = set_number();
         const float knots = number(speed_column);
         require_speed_tag(knots);
@@ -207,13 +235,14 @@ private:
         const std::int32_t tenths = speed_tenths(knots);
         SetSeen& seen = set_seen(set, g);
         if (seen.tags.test(static_cast<std::size_t>(tenths))) {
-            std::size_t j = 0;
-            while (speed_tenths(m_.speedm(static_cast<std::int32_t>(j) + 1, set, g)) != tenths) ++j;
-            fail_name_used("r" + heel_tag(heel) + speed_tag(knots) + set_label(set),
-                           line_of(static_cast<std::int32_t>(j) + 1, set, g));
+            std::int32_t j = 1;
+            while (speed_tenths(m_.speedm(j, set, g)) != tenths) ++j;
+            fail_name_used("r" + heel_tag(heel) + speed_tag(knots) + set_label(set), lines_.condition(j, set, g),
+                           same_name_hint(m_.condition_cells[CaseMatrix::cond_cell(j, set, g)],
+                                          {knots, yaw, dkeel, drudr}));
         }
         seen.tags.set(static_cast<std::size_t>(tenths));
-        line_of(c, set, g) = in_.line_number();
+        lines_.condition(c, set, g) = in_.line_number();
 
         m_.ncond(set, g) = c;
         m_.nset[g - 1] = std::max(m_.nset[g - 1], set);
@@ -243,6 +272,12 @@ private:
                                             std::to_string(group_lines_[g - 1]));
         }
         group_lines_[groups_] = in_.line_number();
+        if (static_cast<float>(heel_degrees(heel)) != heel) {
+            lines_.warnings.push_back(
+                {in_.line_number(), "heel " + shortest_decimal(heel) +
+                                        " is not a whole number of degrees: run names hold the nearest, " +
+                                        heel_tag(heel) + " (r" + heel_tag(heel) + set_label(1) + ", ...)"});
+        }
         m_.heelg[groups_] = heel;
         last_group_ = ++groups_;
         return last_group_;
@@ -267,8 +302,8 @@ private:
                 std::int64_t line = std::numeric_limits<std::int64_t>::max();
                 std::int32_t later = 0;
                 for (std::int32_t s = missing + 1; s <= m_.nset[g - 1]; ++s) {
-                    if (m_.ncond(s, g) == 0 || line_of(1, s, g) >= line) continue;
-                    line = line_of(1, s, g);
+                    if (m_.ncond(s, g) == 0 || lines_.condition(1, s, g) >= line) continue;
+                    line = lines_.condition(1, s, g);
                     later = s;
                 }
                 fail_at(line, "set " + std::to_string(later) + " at heel " + shortest_decimal(m_.heelg[g - 1]) +
@@ -314,7 +349,7 @@ private:
 
     void require_speed_tag(float knots) {
         if (!speed_tag_fits(knots))
-            fail_field(speed_column, "its tag, the nearest whole number of tenths, lies outside 0 to 999");
+            fail_field(speed_column, "run names hold speeds from 0 to 99.9 knots, to the nearest tenth of a knot");
     }
 
     // The condition record's item for each column; the set has none.
@@ -343,9 +378,31 @@ private:
         if (!fields()[c].empty()) fail_field(c, "must be empty on an upright line");
     }
 
-    [[noreturn]] void fail_name_used(const std::string& name, std::int64_t earlier_line) const {
+    static constexpr const char* tenth_of_a_knot = "a name holds the speed to a tenth of a knot";
+
+    // Why a condition of a set has the name of another: a set's conditions
+    // are named by their speeds alone.
+    static std::string same_name_hint(const ConditionCell& earlier, const ConditionCell& now) {
+        std::vector<std::string> differing;
+        for (auto [name, a, b] : {std::tuple{"yaw", earlier.yaw, now.yaw},
+                                  {"dkeel", earlier.dkeel, now.dkeel},
+                                  {"drudr", earlier.drudr, now.drudr}}) {
+            if (a != b) differing.emplace_back(name);
+        }
+        if (!differing.empty()) {
+            std::string each = differing.front();
+            for (std::size_t k = 1; k < differing.size(); ++k)
+                each += (k + 1 == differing.size() ? " and " : ", ") + differing[k];
+            return "the conditions of a set are named by their speeds alone: each " + each +
+                   " needs a set of its own";
+        }
+        return earlier.speed == now.speed ? "is the line there twice?" : tenth_of_a_knot;
+    }
+
+    [[noreturn]] void fail_name_used(const std::string& name, std::int64_t earlier_line,
+                                     const std::string& hint) const {
         fail_field(speed_column, "condition name " + name + " is already that of line " +
-                                     std::to_string(earlier_line));
+                                     std::to_string(earlier_line) + "; " + hint);
     }
 
     struct SetSeen {
@@ -357,13 +414,6 @@ private:
         std::unique_ptr<SetSeen>& seen = sets_seen_[static_cast<std::size_t>(CaseMatrix::set_cell(s, g))];
         if (!seen) seen = std::make_unique<SetSeen>();
         return *seen;
-    }
-
-    std::int64_t& line_of(std::int32_t c, std::int32_t s, std::int32_t g) {
-        return static_cast<std::int64_t*>(condition_lines_.data())[CaseMatrix::cond_cell(c, s, g)];
-    }
-    std::int64_t line_of(std::int32_t c, std::int32_t s, std::int32_t g) const {
-        return static_cast<const std::int64_t*>(condition_lines_.data())[CaseMatrix::cond_cell(c, s, g)];
     }
 
     static std::string field_name(std::size_t index) {
@@ -404,18 +454,27 @@ private:
     // Where each group and upright speed was read, and the speed tags in
     // use, for the checks and the diagnostics that point back to a line.
     std::int64_t group_lines_[CaseMatrix::maxgroup] = {};
-    std::int64_t upright_lines_[CaseMatrix::maxcond] = {};
     TagSet upright_tags_;
+    // The line each condition and upright speed was read from, and the warnings.
+    MatrixFileLines& lines_;
     std::vector<std::unique_ptr<SetSeen>> sets_seen_;
-    // The line each condition was read from, by its cell of the matrix.
-    LargeBlock condition_lines_;
 };
 
 }  // namespace
 
+MatrixFileLines::MatrixFileLines(MatrixFileSize size)
+    : conditions_(sizeof(std::int64_t) * CaseMatrix::maxcond * CaseMatrix::maxset * CaseMatrix::maxgroup,
+                  size == MatrixFileSize::large) {}
+
+void read_matrix_file(LineInput& input, CaseMatrix& matrix, const RecordTemplate& condition_record,
+                      MatrixFileLines& lines) {
+    MatrixFileReader(input, matrix, condition_record, lines).read();
+}
+
 void read_matrix_file(LineInput& input, CaseMatrix& matrix, const RecordTemplate& condition_record,
                       MatrixFileSize size) {
-    MatrixFileReader(input, matrix, condition_record, size).read();
+    MatrixFileLines lines(size);
+    read_matrix_file(input, matrix, condition_record, lines);
 }
 
 }  // namespace casegen

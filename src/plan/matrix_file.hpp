@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/large_block.hpp"
 #include "plan/case_matrix.hpp"
 #include "store/parameter_store.hpp"
 #include "input/line_input.hpp"
@@ -24,13 +26,48 @@ namespace casegen {
 // passed over, rows of empty cells are skipped and empty cells after the
 // sixth column dropped. The header line decides the separator: with
 // "heel;set;..." fields are separated by semicolons and a number may have a
-// decimal comma instead of its point. UTF-16 text is refused.
+// decimal comma instead of its point. A line whose first cell begins with #,
+// quoted or not, is a comment. UTF-16 text and spreadsheet files are refused.
 //
 // A large file (a megabyte or more) fills its tables densely: they are then
 // asked for huge pages (base/large_block.hpp), as the matrix should be.
 enum class MatrixFileSize : std::uint8_t { small, large };
 void read_matrix_file(LineInput& input, CaseMatrix& matrix, const RecordTemplate& condition_record,
                       MatrixFileSize size = MatrixFileSize::small);
+
+// A line of a matrix file that reads but is probably not what was meant.
+struct MatrixFileWarning {
+    std::int64_t line;
+    std::string text;
+};
+
+// What a matrix file says beyond its matrix: the line each condition and
+// upright speed was read from, so that a later look at the plan can name
+// it, and the warnings of the reading, in line order.
+class MatrixFileLines {
+public:
+    explicit MatrixFileLines(MatrixFileSize size);
+
+    // Condition c of set s in group g, all from 1; upright speed j from 1.
+    std::int64_t& condition(std::int32_t c, std::int32_t s, std::int32_t g) {
+        return static_cast<std::int64_t*>(conditions_.data())[CaseMatrix::cond_cell(c, s, g)];
+    }
+    std::int64_t condition(std::int32_t c, std::int32_t s, std::int32_t g) const {
+        return static_cast<const std::int64_t*>(conditions_.data())[CaseMatrix::cond_cell(c, s, g)];
+    }
+    std::int64_t& upright(std::int32_t j) { return upright_[j - 1]; }
+    std::int64_t upright(std::int32_t j) const { return upright_[j - 1]; }
+
+    std::vector<MatrixFileWarning> warnings;
+
+private:
+    LargeBlock conditions_;  // a line per cell of the matrix; the pages of unused cells stay untouched
+    std::int64_t upright_[CaseMatrix::maxcond] = {};
+};
+
+// The same, keeping the lines and the warnings in `lines`.
+void read_matrix_file(LineInput& input, CaseMatrix& matrix, const RecordTemplate& condition_record,
+                      MatrixFileLines& lines);
 
 // The matrix in the file format; reading it back gives the same matrix.
 std::string format_matrix(const CaseMatrix& matrix);

@@ -374,7 +374,8 @@ private:
         for (std::size_t k = 0; k < heels.size(); ++k) {
             const SweepValue& h = heels[k];
             if (!heel_tag_fits(h.value))
-                return "--heel gives " + h.text + ", whose tag, the nearest whole number, lies outside 0 to 99";
+                return "--heel gives " + h.text +
+                       "; run names hold heels from 0 to 99 degrees, to the nearest whole degree";
             for (std::size_t j = 0; j < k; ++j)
                 if (heel_degrees(heels[j].value) == heel_degrees(h.value))
                     return "--heel gives " + heels[j].text + " and " + h.text + ", both with heel tag " +
@@ -390,7 +391,7 @@ private:
             const SweepValue& s = speeds[k];
             if (!speed_tag_fits(s.value))
                 return option_of(axis) + " gives " + s.text +
-                       ", whose tag, the nearest whole number of tenths, lies outside 0 to 999";
+                       "; run names hold speeds from 0 to 99.9 knots, to the nearest tenth of a knot";
             for (std::size_t j = 0; j < k; ++j)
                 if (speed_tenths(speeds[j].value) == speed_tenths(s.value))
                     return option_of(axis) + " gives " + speeds[j].text + " and " + s.text +

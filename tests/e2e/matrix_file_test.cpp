@@ -132,9 +132,10 @@ TEST(MatrixFile, BadFileFailsBeforeAnyFileIsWritten) {
         {header + "10,1,8,0,0,0\n9.5,1,8,0,0,0\n",
          "m.csv:3: heel \"9.5\": heel tag 10 is already that of heel 10 on line 2"},
         {header + "10,1,8,0,0,0\n10,1,8.04,0,0,0\n",
-         "m.csv:3: speed \"8.04\": condition name r10080a00 is already that of line 2"},
+         "m.csv:3: speed \"8.04\": condition name r10080a00 is already that of line 2; a name holds the speed to a "
+         "tenth of a knot"},
         {header + "10,1,120,0,0,0\n",
-         "m.csv:2: speed \"120\": its tag, the nearest whole number of tenths, lies outside 0 to 999"},
+         "m.csv:2: speed \"120\": run names hold speeds from 0 to 99.9 knots, to the nearest tenth of a knot"},
         {header + "10,1,8,0,0,0\n20,1,8,0,0,0\n10,3,8,0,0,0\n", "m.csv:4: set 3 at heel 10 comes without set 2"},
         {header + "upright,,6,,,5\n", "m.csv:2: drudr \"5\": must be empty on an upright line"},
     };

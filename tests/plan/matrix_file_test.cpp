@@ -354,7 +354,7 @@ TEST(MatrixFile, AValueTooWideFailsAfterOneThatFitted) {
     EXPECT_NE(failure.find("too wide for its field"), std::string::npos) << failure;
     const std::string heel = matrix_failure(header + "10,1,5,0,0,0\n99.5,1,5,0,0,0\n");
     EXPECT_NE(heel.find("m.csv:3: "), std::string::npos) << heel;
-    EXPECT_NE(heel.find("its tag, the nearest whole number, lies outside 0 to 99"), std::string::npos) << heel;
+    EXPECT_NE(heel.find("run names hold heels from 0 to 99 degrees"), std::string::npos) << heel;
 }
 
 // A line of six plain numbers is read in one pass; the same line with its
@@ -436,7 +436,7 @@ TEST(MatrixFile, PlainLinesReadAsTheGeneralPathReadsThem) {
     }
     // The checks see the plain line's own fields.
     EXPECT_EQ(outcome(header + "100,1,5,0,0,0\n"),
-              "m.csv:2: heel \"100\": its tag, the nearest whole number, lies outside 0 to 99");
+              "m.csv:2: heel \"100\": run names hold heels from 0 to 99 degrees, to the nearest whole degree");
 }
 
 // The matrix file refuses what the case input file would hold as asterisks
@@ -554,6 +554,16 @@ TEST(MatrixFile, BadFilesNameTheLineAndTheField) {
         {"Heel,set,speed,yaw,dkeel,drudr\n",
          "m.csv:1: the header line must be heel,set,speed,yaw,dkeel,drudr (or the same with semicolons), not "
          "\"Heel,set,speed,yaw,dkeel,drudr\""},
+        // A spreadsheet's own file is a zip archive: PK, 3, 4.
+        {std::string("PK\x03\x04\x14\0\x06\0\x08\0\0\0!\0", 16),
+         "m.csv:1: the file is a spreadsheet file (such as .xlsx or .ods), not text: save it as CSV"},
+        // pandas' to_csv writes the frame's index as a first column.
+        {",heel,set,speed,yaw,dkeel,drudr\n0,10,1,8,0,0,0\n",
+         "m.csv:1: the header line has a column before heel,set,speed,yaw,dkeel,drudr, an index column as pandas "
+         "writes one unless to_csv is given index=False: save the file without it"},
+        {"Unnamed: 0;heel;set;speed;yaw;dkeel;drudr\n",
+         "m.csv:1: the header line has a column before heel,set,speed,yaw,dkeel,drudr, an index column as pandas "
+         "writes one unless to_csv is given index=False: save the file without it"},
         // The shape of a line.
         {header + "10,1,8,0,0\n", "m.csv:2: 5 fields where a line holds 6: heel,set,speed,yaw,dkeel,drudr"},
         {header + "10,1,12,5,0,0,0\n", "m.csv:2: 7 fields where a line holds 6: heel,set,speed,yaw,dkeel,drudr"},
@@ -592,22 +602,38 @@ TEST(MatrixFile, BadFilesNameTheLineAndTheField) {
         {header + "upright,,6,,,0\n", "m.csv:2: drudr \"0\": must be empty on an upright line"},
         {header + "upright,,,,,\n", "m.csv:2: speed \"\": a number is needed"},
         // Names that would not work.
-        {header + "99.5,1,8,0,0,0\n", "m.csv:2: heel \"99.5\": its tag, the nearest whole number, lies outside 0 to 99"},
-        {header + "-0.5,1,8,0,0,0\n", "m.csv:2: heel \"-0.5\": its tag, the nearest whole number, lies outside 0 to 99"},
+        {header + "99.5,1,8,0,0,0\n",
+         "m.csv:2: heel \"99.5\": run names hold heels from 0 to 99 degrees, to the nearest whole degree"},
+        {header + "-0.5,1,8,0,0,0\n",
+         "m.csv:2: heel \"-0.5\": run names hold heels from 0 to 99 degrees, to the nearest whole degree"},
         {header + "10,1,99.96,0,0,0\n",
-         "m.csv:2: speed \"99.96\": its tag, the nearest whole number of tenths, lies outside 0 to 999"},
+         "m.csv:2: speed \"99.96\": run names hold speeds from 0 to 99.9 knots, to the nearest tenth of a knot"},
         {header + "10,1,-0.05,0,0,0\n",
-         "m.csv:2: speed \"-0.05\": its tag, the nearest whole number of tenths, lies outside 0 to 999"},
+         "m.csv:2: speed \"-0.05\": run names hold speeds from 0 to 99.9 knots, to the nearest tenth of a knot"},
         {header + "upright,,100,,,\n",
-         "m.csv:2: speed \"100\": its tag, the nearest whole number of tenths, lies outside 0 to 999"},
+         "m.csv:2: speed \"100\": run names hold speeds from 0 to 99.9 knots, to the nearest tenth of a knot"},
         {header + "10,1,8,0,0,0\n20,1,8,0,0,0\n\n9.5,1,8,0,0,0\n",
          "m.csv:5: heel \"9.5\": heel tag 10 is already that of heel 10 on line 2"},
         {header + "10,1,8,0,0,0\n10,1,9,0,0,0\n10,1,8.04,0,0,0\n",
-         "m.csv:4: speed \"8.04\": condition name r10080a00 is already that of line 2"},
+         "m.csv:4: speed \"8.04\": condition name r10080a00 is already that of line 2; a name holds the speed to a "
+         "tenth of a knot"},
         {header + "10,2,8,0,0,0\n10,1,8,0,0,0\n10,2,7.95,2,2,2\n",
-         "m.csv:4: speed \"7.95\": condition name r10080r01 is already that of line 2"},
+         "m.csv:4: speed \"7.95\": condition name r10080r01 is already that of line 2; the conditions of a set are "
+         "named by their speeds alone: each yaw, dkeel and drudr needs a set of its own"},
+        // A yaw sweep at one speed in one set: each yaw needs its own set.
+        {header + "10,1,8,0,0,0\n10,1,8,2,0,0\n10,1,8,4,0,0\n",
+         "m.csv:3: speed \"8\": condition name r10080a00 is already that of line 2; the conditions of a set are "
+         "named by their speeds alone: each yaw needs a set of its own"},
+        {header + "10,1,8,0,0,0\n10,1,8,0,5,0\n",
+         "m.csv:3: speed \"8\": condition name r10080a00 is already that of line 2; the conditions of a set are "
+         "named by their speeds alone: each dkeel needs a set of its own"},
+        {header + "10,1,8,0,0,0\n10,1,8,0,0,0\n",
+         "m.csv:3: speed \"8\": condition name r10080a00 is already that of line 2; is the line there twice?"},
         {header + "upright,,6,,,\nupright,,6.04,,,\n",
-         "m.csv:3: speed \"6.04\": condition name ku060 is already that of line 2"},
+         "m.csv:3: speed \"6.04\": condition name ku060 is already that of line 2; a name holds the speed to a tenth "
+         "of a knot"},
+        {header + "upright,,6,,,\nupright,,6,,,\n",
+         "m.csv:3: speed \"6\": condition name ku060 is already that of line 2; is the line there twice?"},
     };
     for (const Case& c : cases) EXPECT_EQ(matrix_failure(c.file), c.diagnostic) << c.file.substr(0, 200);
 }
