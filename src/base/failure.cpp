@@ -5,7 +5,7 @@
 namespace casegen {
 
 void fail_input(std::string_view input, std::int64_t line, std::string_view what,
-                std::string_view step) {
+                std::string_view step, std::string_view hint) {
     std::string message(input);
     message += ':';
     message += std::to_string(line);
@@ -13,6 +13,10 @@ void fail_input(std::string_view input, std::int64_t line, std::string_view what
     message += what;
     message += " while reading ";
     message += step;
+    if (!hint.empty()) {
+        message += "; ";
+        message += hint;
+    }
     throw Failure(message);
 }
 

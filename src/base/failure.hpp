@@ -26,9 +26,10 @@ public:
 // The exit status of an internal error (EX_SOFTWARE of sysexits).
 inline constexpr int internal_error_exit_status = 70;
 
-// "standard input:14: unreadable item "#" while reading the f tab line ..."
+// "standard input:14: unreadable item "#" while reading the f tab line ...",
+// followed by "; " and the hint when there is one.
 [[noreturn]] void fail_input(std::string_view input, std::int64_t line, std::string_view what,
-                             std::string_view step);
+                             std::string_view step, std::string_view hint = {});
 
 // "r00a00.dat: cannot write: No space left on device, while writing ..."
 [[noreturn]] void fail_file(std::string_view file, std::string_view operation, int error_number,

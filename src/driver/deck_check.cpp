@@ -1,6 +1,7 @@
 #include "driver/deck_check.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <memory>
 
@@ -93,8 +94,27 @@ public:
                 warn(note.line, about(line) + " is " + std::to_string(note.filled) +
                                     " characters long; the files get its first 255 and lose " + quoted(note.text));
                 break;
+            case ReadNote::Kind::word_as_value: word_as_value(note, line); break;
             }
         }
+    }
+
+    // "f" of a comment line "f tab points", read where a value line ran
+    // short: a value of the reading rules that no deck means.
+    void word_as_value(const ReadNote& note, const ReadDeckLine& line) {
+        std::string reads_as;
+        switch (note.word_value) {
+        case ReadNote::WordValue::logical_true: reads_as = "the logical true, -1,"; break;
+        case ReadNote::WordValue::logical_false: reads_as = "the logical false, 0,"; break;
+        case ReadNote::WordValue::zero: reads_as = "0"; break;
+        }
+        const auto index = static_cast<std::size_t>(note.filled);
+        const std::string field = index < line.values.size() ? value_label(line.values[index]) : "a value";
+        const bool exponent = !note.text.empty() && std::isalpha(static_cast<unsigned char>(note.text.front())) != 0;
+        warn(note.line, quoted(note.text) + " is read as " + reads_as + " for " + field + " of " + about(line) +
+                            (note.word       ? "; a word is no number"
+                             : exponent      ? "; it has no digits before its exponent"
+                                             : "; it has no digits"));
     }
 
     void input_after_deck(LineInput& input) {

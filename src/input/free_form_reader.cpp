@@ -1,6 +1,7 @@
 #include "input/free_form_reader.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -203,12 +204,29 @@ constexpr std::size_t note_text_limit = 40;
 }  // namespace
 
 void FreeFormReader::fail(std::string_view what, std::string_view step) {
-    fail_input(in_.name(), in_.line_number(), what, step);
+    fail_input(in_.name(), in_.line_number(), what, step, short_read_hint());
+}
+
+std::string FreeFormReader::short_read_hint() const {
+    const auto values = [](std::int64_t filled, std::int64_t needed) {
+        return std::to_string(filled) + " of its " + std::to_string(needed) + (needed == 1 ? " value" : " values");
+    };
+    if (reading_short_) {
+        return "line " + std::to_string(reading_short_->line) + " holds only " +
+               values(reading_short_->filled, reading_short_->needed) + ", so the read went on to the next line";
+    }
+    if (earlier_short_) {
+        const ShortRead& r = *earlier_short_;
+        return r.step + ", holds only " + values(r.filled, r.needed) + " on line " + std::to_string(r.line) +
+               " and took the rest from line " + std::to_string(r.last_line) +
+               ", so every later deck line is read out of step";
+    }
+    return "";
 }
 
 void FreeFormReader::take_line(std::string_view step) {
     in_.set_step(step);
-    if (!in_.next_line()) fail_input(in_.name(), in_.line_number() + 1, "end of input", step);
+    if (!in_.next_line()) fail_input(in_.name(), in_.line_number() + 1, "end of input", step, short_read_hint());
 }
 
 void FreeFormReader::skip_line(std::string_view step, std::string* kept) {
@@ -243,6 +261,7 @@ void FreeFormReader::read_text(TextField& field, std::string_view step) {
 }
 
 void FreeFormReader::read_values(std::span<const Target> targets, std::string_view step) {
+    reading_short_.reset();
     take_line(step);
     ValueScanner scan(in_);
     bool separator = true;  // set at a line start and after a separating comma
@@ -251,18 +270,9 @@ void FreeFormReader::read_values(std::span<const Target> targets, std::string_vi
     bool comma_between_digits = false;
     bool ran_on = false;  // the last value ran into the next item
     std::string surplus;  // a repeat group's items beyond the last target
-
-    auto store = [&](const Value& v, const Target& t) {
-        if (t.kind == Target::Kind::real) {
-            std::optional<float> r = v.as_real();
-            if (!r) fail("value not convertible " + quoted(v.text), step);
-            *t.real = *r;
-        } else {
-            std::optional<std::int32_t> i = v.as_integer();
-            if (!i) fail("value not convertible " + quoted(v.text), step);
-            *t.integer = *i;
-        }
-    };
+    // A value without digits that ran into letters ("d" of "datum"): the
+    // start of the word the next item is the rest of.
+    std::string word_start;
 
     // The item at the cursor, as far as a diagnostic or a note shows it.
     auto next_word = [&]() {
@@ -275,20 +285,69 @@ void FreeFormReader::read_values(std::span<const Target> targets, std::string_vi
         return word;
     };
 
-    // An item no value form allows; the diagnostic shows its first characters.
-    auto unreadable = [&]() { fail("unreadable item " + quoted(next_word()), step); };
+    // A value that is a word ("datum", "f") or has no digits ("-", "E5"),
+    // whole: what the scan took and the letters it ran into.
+    auto whole_word = [&](const Value& v) {
+        if (v.form == Value::Form::no_digits && !ends_word(in_.peek())) return v.text + next_word();
+        return v.text;
+    };
+
+    auto store = [&](const Value& v, const Target& t, std::size_t index) {
+        if (t.kind == Target::Kind::real) {
+            std::optional<float> r = v.as_real();
+            if (!r) fail("value not convertible " + quoted(v.text), step);
+            *t.real = *r;
+        } else {
+            std::optional<std::int32_t> i = v.as_integer();
+            if (!i) {
+                // "d" of "datum" is shown as the word it begins.
+                const std::string word = whole_word(v);
+                fail("value not convertible " + quoted(word) + (word != v.text ? " (a word, not a number)" : ""),
+                     step);
+            }
+            *t.integer = *i;
+        }
+        if (v.form == Value::Form::number) return;
+        const std::string word = whole_word(v);
+        ReadNote note{ReadNote::Kind::word_as_value, in_.line_number(), printable(word), ""};
+        note.word = v.form != Value::Form::no_digits ||
+                    std::all_of(word.begin(), word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+        note.filled = static_cast<std::int64_t>(index);
+        note.word_value = v.form == Value::Form::logical_true    ? ReadNote::WordValue::logical_true
+                          : v.form == Value::Form::logical_false ? ReadNote::WordValue::logical_false
+                                                                 : ReadNote::WordValue::zero;
+        notes_.push_back(std::move(note));
+    };
+
+    // An item no value form allows; the diagnostic shows its first
+    // characters, from the start of the word it belongs to.
+    auto unreadable = [&]() { fail("unreadable item " + quoted(word_start + next_word()), step); };
 
     // A value ends where its form ends; whatever follows without a blank,
     // comma or slash is read as the next item, which is rarely what was meant.
     auto check_end_of_value = [&](const Value& v) {
         int c = in_.peek();
         ran_on = !ends_word(c);
-        if (ran_on) {
+        word_start.clear();
+        if (ran_on && v.form == Value::Form::no_digits) {
+            // Its note, as a word, is there already.
+            word_start = v.text;
+        } else if (ran_on) {
             notes_.push_back({ReadNote::Kind::no_separator, in_.line_number(), printable(v.text),
                               printable(next_word())});
         } else if (c == ',' && !v.text.empty() && is_digit(v.text.back()) && is_digit(in_.peek(1))) {
             comma_between_digits = true;
         }
+    };
+
+    // Once the read has its values: a read that ran short puts every later
+    // read out of step, which a later failure names.
+    auto finished = [&]() {
+        if (reading_short_ && !earlier_short_) {
+            earlier_short_ = std::move(reading_short_);
+            earlier_short_->last_line = in_.line_number();
+        }
+        reading_short_.reset();
     };
 
     while (next < targets.size()) {
@@ -298,6 +357,7 @@ void FreeFormReader::read_values(std::span<const Target> targets, std::string_vi
                 ReadNote note{ReadNote::Kind::ran_short, in_.line_number(), "", ""};
                 note.filled = static_cast<std::int64_t>(next);
                 note.needed = static_cast<std::int64_t>(targets.size());
+                reading_short_ = ShortRead{std::string(step), note.line, 0, note.filled, note.needed};
                 notes_.push_back(std::move(note));
                 ran_short = true;
             }
@@ -316,7 +376,10 @@ void FreeFormReader::read_values(std::span<const Target> targets, std::string_vi
             separator = true;
             continue;
         }
-        if (c == '/') return;
+        if (c == '/') {
+            finished();
+            return;
+        }
         if (!ValueScanner::can_begin_value(c)) {
             unreadable();
         }
@@ -340,7 +403,11 @@ void FreeFormReader::read_values(std::span<const Target> targets, std::string_vi
                 if (!ValueScanner::can_begin_value(after)) unreadable();
                 Value repeated;
                 scan.value(repeated);
-                for (std::int64_t k = 0; k < repeat && next < targets.size(); ++k) store(repeated, targets[next++]);
+                const std::size_t notes = notes_.size();
+                for (std::int64_t k = 0; k < repeat && next < targets.size(); ++k, ++next)
+                    store(repeated, targets[next], next);
+                // A word repeated is one note.
+                if (notes_.size() > notes + 1) notes_.resize(notes + 1);
                 if (repeat > left) surplus = printable(v.text) + "*" + printable(repeated.text);
                 check_end_of_value(repeated);
                 continue;
@@ -349,10 +416,12 @@ void FreeFormReader::read_values(std::span<const Target> targets, std::string_vi
         } else {
             scan.value(v);
         }
-        store(v, targets[next++]);
+        store(v, targets[next], next);
+        ++next;
         separator = false;
         check_end_of_value(v);
     }
+    finished();
 
     // What the targets did not take is dropped with the line.
     in_.consume_while([](char b) { return is_blank(b) || b == ','; });

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,7 +36,10 @@ struct ReadNote {
         ran_short,         // a line ended before the targets did; the read went on
         no_separator,      // a value ran straight into the next item: "400.08.5"
         text_cut,          // a text line with characters beyond the 255th
+        word_as_value,     // a word read as a value: "f" (false), "true", "e" (0)
     };
+    // word_as_value: what the word reads as.
+    enum class WordValue : std::uint8_t { logical_true, logical_false, zero };
 
     Kind kind;
     std::int64_t line;  // the input line the note is about
@@ -45,11 +49,16 @@ struct ReadNote {
     // no_separator: the item it ran into.
     std::string next;
     // ran_short: targets filled by the end of the line, out of `needed`;
-    // text_cut: the line's length.
+    // text_cut: the line's length; word_as_value: the target it went to,
+    // counted from 0 in its read.
     std::int64_t filled = 0;
     std::int64_t needed = 0;
     // values_left_over: the line holds a comma between two digits ("12,5").
     bool comma_between_digits = false;
+    WordValue word_value = WordValue::zero;
+    // word_as_value: a word ("f", "datum"), not a form without digits ("-",
+    // "E5").
+    bool word = false;
 };
 
 class FreeFormReader {
@@ -77,11 +86,25 @@ public:
     const std::vector<ReadNote>& notes() const { return notes_; }
 
 private:
+    // A read whose first line ended before its targets did.
+    struct ShortRead {
+        std::string step;
+        std::int64_t line = 0;       // where it began
+        std::int64_t last_line = 0;  // where it ended
+        std::int64_t filled = 0;     // targets filled on its first line
+        std::int64_t needed = 0;
+    };
+
     void take_line(std::string_view step);
     [[noreturn]] void fail(std::string_view what, std::string_view step);
+    // What a failure adds about a read that ran short: this one, or the
+    // first earlier one, after which every deck line is out of step.
+    std::string short_read_hint() const;
 
     LineInput& in_;
     std::vector<ReadNote> notes_;
+    std::optional<ShortRead> reading_short_;  // the read now under way ran short
+    std::optional<ShortRead> earlier_short_;
 };
 
 }  // namespace casegen

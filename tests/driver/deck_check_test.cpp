@@ -135,7 +135,23 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"InputGoesOn", {{33, "", true}, {34, "extra", true}},
                     "34: the input goes on after the deck's last line (deck line 32, input line 32): is there a "
                     "line too many above?\n"},
-        WarningCase{"SlashAndRepeatCountReadAsMeant", {{6, "2*5.0"}, {22, "320.0 /"}}, ""}),
+        WarningCase{"SlashAndRepeatCountReadAsMeant", {{6, "2*5.0"}, {22, "320.0 /"}}, ""},
+        // Words and forms without digits are values by the reading rules,
+        // which no deck means.
+        WarningCase{"WordReadAsALogical", {{8, "-15.5 35.25 twelve"}},
+                    "8: \"twelve\" is read as the logical true, -1, for zside of deck line 8 (xfrnt xback zside); a "
+                    "word is no number\n"},
+        WarningCase{"WordReadAsZero", {{6, "10.0 datum"}},
+                    "6: \"datum\" is read as 0 for cref of deck line 6 (sref cref); a word is no number\n"},
+        WarningCase{"ExponentWithoutDigits", {{20, "E5"}},
+                    "20: \"E5\" is read as 0 for ymwlt of deck line 20 (ymwlt); it has no digits before its "
+                    "exponent\n"},
+        WarningCase{"LoneSign", {{28, "-"}},
+                    "28: \"-\" is read as 0 for ycsail0 of deck line 28 (ycsail0); it has no digits\n"},
+        // One repeat group of a word is one warning.
+        WarningCase{"RepeatedWord", {{22, "3*T"}},
+                    "22: \"T\" is read as the logical true, -1, for crew wght of deck line 22 (the crew weight); a "
+                    "word is no number\n"}),
     [](const auto& p) { return std::string(p.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -336,14 +336,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A word: an unreadable item on the comment line.
         ShortLineCase{"xfrnt xback zside", 0.0f,
-                      "standard input:7: unreadable item \"xfrnt\" while reading deck line 6, sref cref"},
+                      "standard input:7: unreadable item \"xfrnt\" while reading deck line 6, sref cref; line 6 "
+                      "holds only 1 of its 2 values, so the read went on to the next line"},
         // A number: it is cref; the values line of xfrnt is then taken as
         // its comment and the xfrnt read meets the next comment.
         ShortLineCase{"1.8 then xfrnt xback zside", 1.8f,
-                      "standard input:9: unreadable item \"grav\" while reading deck line 8, xfrnt xback zside"},
+                      "standard input:9: unreadable item \"grav\" while reading deck line 8, xfrnt xback zside; "
+                      "deck line 6, sref cref, holds only 1 of its 2 values on line 6 and took the rest from line 7, "
+                      "so every later deck line is read out of step"},
         // A word beginning with t reads as the logical true, -1.0.
         ShortLineCase{"total extents xfrnt xback zside", -1.0f,
-                      "standard input:9: unreadable item \"grav\" while reading deck line 8, xfrnt xback zside"}),
+                      "standard input:9: unreadable item \"grav\" while reading deck line 8, xfrnt xback zside; "
+                      "deck line 6, sref cref, holds only 1 of its 2 values on line 6 and took the rest from line 7, "
+                      "so every later deck line is read out of step"}),
     [](const auto& p) { return name_from_text(p.param.comment); });
 
 TEST(SetupDeck, TextLinesKeepTheirFirst255Characters) {
@@ -416,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "points"},
         FailureCase{"EndInsideValueRead", join_lines(first_lines(plain_deck(), 11)) + "1.5 -0.3\n",
                     "standard input:13: end of input while reading deck line 12, the f tab points (xftab1 yftab1 "
-                    "xftab2 yftab2)"},
+                    "xftab2 yftab2); line 12 holds only 2 of its 4 values, so the read went on to the next line"},
         FailureCase{"EndAtRestartLine", join_lines(first_lines(plain_deck(), 31)),
                     "standard input:32: end of input while reading deck line 32, the restart directory"},
         FailureCase{"EndAtRestartLineWithDatum", join_lines(first_lines(datum_deck(), 33)),
@@ -437,12 +442,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The worked example with isavf 3: xfrnt and xback come from the sref
         // line, and zside from the word below it.
         FailureCase{"DatumDeckWithIsavf3", join_lines(with_line(datum_deck(), 4, "3")),
-                    "standard input:9: unreadable item \"xfrnt\" while reading deck line 8, xfrnt xback zside"},
+                    "standard input:9: unreadable item \"xfrnt\" while reading deck line 8, xfrnt xback zside; "
+                    "line 8 holds only 2 of its 3 values, so the read went on to the next line"},
         // A datum isavf without datum lines: the sref cref line is too short
         // for the datum point.
         FailureCase{"PlainDeckWithIsavf2", join_lines(with_line(plain_deck(), 4, "2")),
                     "standard input:7: unreadable item \"xfrnt\" while reading deck line 6, the datum point (xdatum "
-                    "ydatum zdatum)"}),
+                    "ydatum zdatum); line 6 holds only 2 of its 3 values, so the read went on to the next line"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

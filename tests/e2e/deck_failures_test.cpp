@@ -170,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
         // whose first word is then the unreadable item.
         BadValueCase{18, "11 12 13 14 15",
                      "casegen: standard input:19: unreadable item \"mwlt\" while reading deck line 18, the "
-                     "component integers (icmphl icmpkl icmpbl icmpwg icmpfr icmprd)",
+                     "component integers (icmphl icmpkl icmpbl icmpwg icmpfr icmprd); line 18 holds only 5 of its "
+                     "6 values, so the read went on to the next line",
                      "mwlt y"},
         BadValueCase{22, "320.0 \x01 0.6",
                      "casegen: standard input:22: unreadable item \"\\x01\" while reading deck line 22, the crew "

@@ -380,9 +380,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "standard input:1: unreadable item \"*5\" while reading the test line"},
         FailureRow{"2*abc", FailureRow::reals, 2,
                    "standard input:1: unreadable item \"abc\" while reading the test line"},
+        // "d", a real of no digits, then "atum": shown as the word it is.
+        FailureRow{"datum", FailureRow::reals, 2,
+                   "standard input:1: unreadable item \"datum\" while reading the test line"},
         // The line number is the one the item stands on.
         FailureRow{"1.0\n\n2.0 3.0\nxyz 4.0", FailureRow::reals, 4,
-                   "standard input:4: unreadable item \"xyz\" while reading the test line"}),
+                   "standard input:4: unreadable item \"xyz\" while reading the test line; line 1 holds only 1 of "
+                   "its 4 values, so the read went on to the next line"}),
     [](const auto& p) { return testing::row_name(p.index, p.param.deck); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -400,6 +404,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "standard input:1: value not convertible \"-.\" while reading the test line"},
         FailureRow{"E5", FailureRow::integers, 1,
                    "standard input:1: value not convertible \"E5\" while reading the test line"},
+        // A word that begins like a number without digits is shown whole.
+        FailureRow{"datum point", FailureRow::integers, 1,
+                   "standard input:1: value not convertible \"datum\" (a word, not a number) while reading the test "
+                   "line"},
         FailureRow{"1.5- 2", FailureRow::integers, 2,
                    "standard input:1: value not convertible \"-\" while reading the test line"},
         FailureRow{"2147483648", FailureRow::integers, 1,
@@ -419,7 +427,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "standard input:1: value not convertible \"3.40282357e38\" while reading the test "
                    "line"},
         FailureRow{"1.0\n1e400", FailureRow::reals, 2,
-                   "standard input:2: value not convertible \"1e400\" while reading the test line"}),
+                   "standard input:2: value not convertible \"1e400\" while reading the test line; line 1 holds "
+                   "only 1 of its 2 values, so the read went on to the next line"}),
     [](const auto& p) { return testing::row_name(p.index, p.param.deck); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -428,11 +437,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureRow{"", FailureRow::reals, 1,
                    "standard input:1: end of input while reading the test line"},
         FailureRow{"1.0\n", FailureRow::reals, 2,
-                   "standard input:2: end of input while reading the test line"},
+                   "standard input:2: end of input while reading the test line; line 1 holds only 1 of its 2 "
+                   "values, so the read went on to the next line"},
         FailureRow{"1.0\n  \n\n", FailureRow::reals, 2,
-                   "standard input:4: end of input while reading the test line"},
+                   "standard input:4: end of input while reading the test line; line 1 holds only 1 of its 2 "
+                   "values, so the read went on to the next line"},
         FailureRow{"2*", FailureRow::integers, 3,
-                   "standard input:2: end of input while reading the test line"}),
+                   "standard input:2: end of input while reading the test line; line 1 holds only 2 of its 3 "
+                   "values, so the read went on to the next line"}),
     [](const auto& p) { return testing::row_name(p.index, p.param.deck); });
 
 TEST(ReadFailure, LineNumbersCountAcrossReads) {

@@ -88,7 +88,9 @@ TEST(CarriageReturn, InValueAndCommentReads) {
         EXPECT_EQ(d, 4);
         EXPECT_EQ(e, 5);
         EXPECT_EQ(failure_of([&] { reader.skip_line(step); }),
-                  "standard input:7: end of input while reading the test line");
+                  "standard input:7: end of input while reading the test line; the test line, holds only 1 of "
+                  "its 3 values on line 2 and took the rest from line 4, so every later deck line is read out of "
+                  "step");
     }
 }
 
