@@ -12,7 +12,8 @@
 #
 #   program     bin/casegen and the bash completion
 #   manual      the manual pages as written
-#   documents   README.md and the examples, in share/doc/casegen
+#   documents   README.md and the examples, in share/doc/casegen; the
+#               record's schema, in share/casegen
 #   modulefile  share/modulefiles/casegen/VERSION (with CASEGEN_MODULEFILE)
 #   licence     LICENSE (only the program's tarball: a distribution's package
 #               ships the licence in its own form)
@@ -30,6 +31,10 @@ foreach(page IN LISTS man_pages)
     install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT manual)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${doc_dir} COMPONENT documents)
+# The JSON Schema of run-set.json and of --check --json, beside the manual
+# page that describes them, for programs that read the record.
+install(FILES ${PROJECT_SOURCE_DIR}/man/casegen-run-set.schema.json
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/casegen COMPONENT documents)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${doc_dir}/examples COMPONENT documents)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${doc_dir} COMPONENT licence EXCLUDE_FROM_ALL)
 if(CASEGEN_MODULEFILE)

@@ -20,6 +20,7 @@ else
         man-db groff-base                  # man page check
         libxml2-utils                      # xmllint reads the plan picture
         chromium python3                   # the plan picture opened in a browser
+        python3-jsonschema                 # the tests check every run set record against its schema
         slurmctld slurmd slurm-client munge  # one-node cluster for the submission script check
         gridengine-master gridengine-exec gridengine-client  # one-node Grid Engine for sample.sge's check
         build-essential debhelper lintian  # the Debian packages, built and linted

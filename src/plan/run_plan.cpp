@@ -18,8 +18,9 @@ PlannedCondition condition(std::string name, float knots, float heel, float yaw,
 // The store holds 100 conditions; a longer list is written up to there.
 std::int32_t storable(std::int32_t count) { return std::min(count, max_conditions); }
 
-PlannedRun run(std::string name, RunKind kind, std::string dataset_directory, const LConst& components) {
-    return PlannedRun{std::move(name), kind, std::move(dataset_directory), components, 0, 0, std::nullopt};
+PlannedRun run(std::string name, RunKind kind, std::string dataset_directory, const LConst& components,
+               std::int32_t group = 0, std::int32_t set = 0) {
+    return PlannedRun{std::move(name), kind, std::move(dataset_directory), components, 0, 0, std::nullopt, group, set};
 }
 
 // Room for every condition the plan may hold: the upright runs', each set
@@ -77,7 +78,7 @@ void plan_set_runs(RunPlan& plan, const CaseMatrix& m) {
                 plan.condition_list.push_back(condition(std::move(condition_name), knots, heel, m.yawm(j, s, g),
                                                        m.dkeelm(j, s, g), m.drudrm(j, s, g)));
             }
-            plan.add_run(run(name, RunKind::base, "../" + name.substr(0, 6), l), first);
+            plan.add_run(run(name, RunKind::base, "../" + name.substr(0, 6), l, g, s), first);
             const std::size_t base_index = plan.runs.size() - 1;
 
             // The group's follow-up continues from its first set run's first
@@ -87,7 +88,7 @@ void plan_set_runs(RunPlan& plan, const CaseMatrix& m) {
             const std::string x = continued.name.substr(1, 8);
             continued.name = "w" + x + " r" + x;
             PlannedRun follow = run("w" + heel_text + set_label(1), RunKind::follow_up,
-                                    plan.runs[base_index].dataset_directory, l);
+                                    plan.runs[base_index].dataset_directory, l, g, s);
             follow.base_run = base_index;
             plan.condition_list.push_back(std::move(continued));
             plan.add_run(std::move(follow), plan.condition_list.size() - 1);

@@ -51,6 +51,10 @@ struct PlannedRun {
     std::size_t condition_count = 0;
     // For a follow-up run, the index of the base run it continues from.
     std::optional<std::size_t> base_run;
+    // Its group and set of the case matrix, from 1 (a follow-up's those of
+    // its base run); 0 for the upright runs, which belong to no group.
+    std::int32_t group = 0;
+    std::int32_t set = 0;
 
     bool follow_up() const { return kind == RunKind::follow_up || kind == RunKind::upright_follow_up; }
     bool upright() const { return kind == RunKind::upright || kind == RunKind::upright_follow_up; }

@@ -231,11 +231,30 @@ void runs(JsonWriter& json, const RunSetFacts& facts) {
         json.key("name");
         json.text(run.name);
         json.key("kind");
-        json.string(run.follow_up() ? "follow-up" : "base");
+        json.string(kind_name(run.kind));
         json.key("base");
         if (run.base_run) {
             json.text(runs[*run.base_run].name);
         } else {
+            json.null();
+        }
+        // The group by its number and heel, and the set; none for the
+        // upright runs.
+        const std::span<const PlannedCondition> conditions = facts.plan->conditions(run);
+        const bool in_group = run.group > 0 && !conditions.empty();
+        if (in_group) {
+            json.key("group");
+            json.integer(run.group);
+            json.key("heel");
+            json.field_number(shortest_decimal(conditions.front().heel));
+            json.key("set");
+            json.integer(run.set);
+        } else {
+            json.key("group");
+            json.null();
+            json.key("heel");
+            json.null();
+            json.key("set");
             json.null();
         }
         json.key("dataset_directory");
@@ -244,7 +263,7 @@ void runs(JsonWriter& json, const RunSetFacts& facts) {
         json.text(i < facts.restart_records.size() ? facts.restart_records[i] : std::string());
         json.key("conditions");
         json.begin_array(Layout::block);
-        for (const PlannedCondition& c : facts.plan->conditions(run)) condition(json, numbers, c, run.follow_up());
+        for (const PlannedCondition& c : conditions) condition(json, numbers, c, run.follow_up());
         json.end_array();
         json.end_object();
     }

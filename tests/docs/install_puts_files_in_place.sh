@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the build into a fresh scratch prefix and checks that the program,
-# every manual page of the source tree (in the directory of its section) and
-# the bash completion land where the README says.
+# every manual page of the source tree (in the directory of its section), the
+# record's schema and the bash completion land where the README and the
+# manual say.
 # usage: install_puts_files_in_place.sh CMAKE BUILD_DIR PREFIX MAN_DIR
 cmake=$1 build=$2 prefix=$3 man_dir=$4
 rm -rf "$prefix" || exit 1
@@ -24,6 +25,11 @@ for page in "$man_dir"/*.[1-9]; do
 done
 if [ $pages = 0 ]; then
     echo "no manual page in $man_dir"
+    status=1
+fi
+schema=$prefix/share/casegen/casegen-run-set.schema.json
+if ! cmp "$schema" "$man_dir/casegen-run-set.schema.json"; then
+    echo "missing or different: $schema"
     status=1
 fi
 if [ ! -f "$prefix/share/bash-completion/completions/casegen" ]; then

@@ -23,8 +23,10 @@
 
 #include "driver/command.hpp"
 #include "driver/command_line.hpp"
+#include "plan/run_names.hpp"
 #include "runset/json_text.hpp"
 #include "runset/run_set_keeper.hpp"
+#include "support/record_schema.hpp"
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/text_lines.hpp"
@@ -42,6 +44,7 @@ constexpr const char* record = "run-set.json";
 
 Json parse_record(const std::filesystem::path& file) {
     const std::string text = read_file(file);
+    check_against_schema(text, file.string());
     EXPECT_TRUE(Json::accept(text)) << file << " is no JSON:\n" << text.substr(0, 2000);
     return Json::accept(text) ? Json::parse(text) : Json();
 }
@@ -119,6 +122,7 @@ std::string run_here(const std::filesystem::path& dir, const std::vector<std::st
     std::fflush(stderr);
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);
+    check_records_of_call(dir, args, failure.empty() ? 0 : 1, "", {});
     return read_file(caught) + failure;
 }
 
@@ -408,18 +412,25 @@ TEST_F(RunSetRecord, TheCheckPrintsThePlanTheFilesHold) {
             for (std::size_t f = 0; f < 5; ++f)
                 EXPECT_EQ(std::stod(trimmed(conditions[k][f + 1])), c[fields[f]].get<double>()) << fields[f];
         }
-        EXPECT_EQ(run["kind"], run["base"].is_null() ? "base" : "follow-up");
+        // The kind, the group and the set, as the run's name tells them.
+        const bool upright = name == "ku" || name == "nu";
+        const bool follow_up = name[0] == 'n' || name[0] == 'w';
+        const char* kind = upright ? (follow_up ? "upright follow-up" : "upright") : (follow_up ? "follow-up" : "base");
+        EXPECT_EQ(run["kind"], kind);
+        EXPECT_EQ(run["base"].is_null(), !follow_up);
+        if (upright) {
+            EXPECT_TRUE(run["group"].is_null() && run["heel"].is_null() && run["set"].is_null());
+        } else {
+            EXPECT_EQ(name.substr(1, 2), heel_tag(run["heel"].get<float>()));
+            EXPECT_EQ(name.substr(3), set_label(run["set"].get<std::int32_t>()));
+        }
     }
     EXPECT_EQ(planned_runs, job_runs);
     EXPECT_EQ(planned_runs.front(), "ku");  // study C has upright runs
 }
 
-// The set a base run came from, out of its label: a00 is set 1, rNN set NN+1.
-std::string set_of(const std::string& run) {
-    const std::string label = run.substr(3);
-    return label == "a00" ? "1" : std::to_string(std::stoi(label.substr(1)) + 1);
-}
-
+// The matrix from the record's runs: each base run's group heel and set,
+// each upright run's speeds.
 TEST_F(RunSetRecord, AMatrixRebuiltFromTheRecordGivesTheSameRunSet) {
     ScratchDir first;
     const std::vector<std::string> options{"-m", source_path("examples/study-c.csv").string()};
@@ -428,14 +439,12 @@ TEST_F(RunSetRecord, AMatrixRebuiltFromTheRecordGivesTheSameRunSet) {
 
     std::string csv = "heel,set,speed,yaw,dkeel,drudr\n";
     for (const Json& run : j["runs"]) {
-        if (run["kind"] != "base") continue;
-        const std::string name = run["name"];
         for (const Json& c : run["conditions"]) {
-            if (name == "ku") {
+            if (run["kind"] == "upright") {
                 csv += "upright,," + c["knots"].dump() + ",,,\n";
-            } else {
-                csv += c["heel"].dump() + "," + set_of(name) + "," + c["knots"].dump() + "," + c["yaw"].dump() +
-                       "," + c["dkeel"].dump() + "," + c["drudr"].dump() + "\n";
+            } else if (run["kind"] == "base") {
+                csv += run["heel"].dump() + "," + run["set"].dump() + "," + c["knots"].dump() + "," +
+                       c["yaw"].dump() + "," + c["dkeel"].dump() + "," + c["drudr"].dump() + "\n";
             }
         }
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/casegen.hpp"
+#include "support/record_schema.hpp"
 #include "support/scratch_dir.hpp"
 #include "base/failure.hpp"
 #include "input/free_form_reader.hpp"
@@ -65,6 +66,7 @@ ProgramResult run_executable(const std::string& program, const std::filesystem::
     result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (output.empty()) result.standard_output = read_file(out);
     result.standard_error = read_file(err);
+    if (program == CASEGEN_EXE) check_records_of_call(dir, args, result.exit_status, result.standard_output, output);
     return result;
 }
 
