@@ -28,6 +28,18 @@ constexpr off_t largest_marker = off_t{256} << 20;
                   std::string(reason));
 }
 
+// The lock file is the first thing a call makes in the directory: when it
+// cannot be made because the directory is closed to writing, that is what
+// the user needs to hear.
+[[noreturn]] void fail_lock_open(std::string_view directory, int error) {
+    if ((error == EACCES || error == EPERM || error == EROFS) && ::faccessat(AT_FDCWD, ".", W_OK, AT_EACCESS) != 0) {
+        const std::string where = directory == "." ? "the current directory" : printable(directory, 300);
+        throw Failure("cannot write in " + where + ": " + std::strerror(error) +
+                      "; run casegen in a directory you may write in, or name one with -C DIR");
+    }
+    fail_lock(directory, std::strerror(error));
+}
+
 std::string folded(std::string_view name) {
     std::string lower(name);
     for (char& c : lower)
@@ -89,7 +101,7 @@ RunSetDirectory RunSetDirectory::lock(std::string_view shown, Warn warn, FileFau
             const int error = errno;
             if (error == ELOOP) fail_lock(shown, "a symbolic link, not a regular file");
             if (error == ENXIO) fail_lock(shown, "not a regular file");
-            fail_lock(shown, std::strerror(error));  // "Is a directory", "Permission denied", ...
+            fail_lock_open(shown, error);  // "Is a directory", "Permission denied", ...
         }
         RunSetDirectory directory(fd, std::string(shown), warn, faults);
         struct stat st {};

@@ -273,3 +273,33 @@ TEST(LockFile, OneThatCannotBeLockedStopsTheRun) {
 
 }  // namespace
 }  // namespace casegen::testing
+
+namespace casegen::testing {
+namespace {
+
+// A directory closed to writing is named as such, not as a lock failure:
+// the lock file is only the first thing the call would have written there.
+TEST(LockFailure, AnUnwritableDirectoryIsSaidToBeOne) {
+    if (::geteuid() == 0 && !ordinary_user()) GTEST_SKIP() << "root writes anywhere, and there is no other user";
+    for (const bool dash_c : {false, true}) {
+        SCOPED_TRACE(dash_c ? "casegen -C out" : "cd out && casegen");
+        ScratchDir parent;
+        const std::filesystem::path out = owned_directory(parent, "out", 0555);
+        RunOptions options;
+        options.user = ordinary_user();
+        const ProgramResult result =
+            dash_c ? run_program_with_args(parent.path(), {"-C", "out"}, source_path("examples/study-a.deck"), {},
+                                           options)
+                   : run_program_with_args(out, {}, source_path("examples/study-a.deck"), {}, options);
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.standard_error, std::string("casegen: cannot write in ") +
+                                             (dash_c ? "out" : "the current directory") +
+                                             ": Permission denied; run casegen in a directory you may write in, "
+                                             "or name one with -C DIR\n");
+        ::chmod(out.c_str(), 0755);
+        EXPECT_EQ(list_dir(out), std::vector<std::string>{});
+    }
+}
+
+}  // namespace
+}  // namespace casegen::testing
