@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "driver/engine_scripts.hpp"
 #include "driver/run_store.hpp"
@@ -38,17 +39,21 @@ RunPlan run_casegen(const CaseMatrix& matrix, FreeFormReader& deck, const Option
                     FileFaults* faults) {
     Store deck_values;
     read_setup_deck(deck_values, deck, options.components);
-    const bool keeps_record = keeps_run_set_record(options);
     std::string deck_lines;
-    if (keeps_record && deck_copy != nullptr) deck_lines = deck_copy->lines_read();
+    if (keeps_run_set_record(options) && deck_copy != nullptr) deck_lines = deck_copy->lines_read();
+    RunPlan plan = plan_runs(matrix, deck_values.lconst);
+    write_planned_run_set(deck_values, plan, options, std::move(deck_lines), faults);
+    return plan;
+}
 
+void write_planned_run_set(const Store& deck_values, const RunPlan& plan, const Options& options,
+                           std::string deck_lines, FileFaults* faults) {
     RunSetDirectory directory = RunSetDirectory::lock(options.directory.empty() ? "." : options.directory, warn, faults);
     for (const std::string& warning : unfinished_task_warnings()) warn(warning);
-    RunPlan plan = plan_runs(matrix, deck_values.lconst);
     RunSetKeeper keeper(directory, warn);
     write_run_set(directory, deck_values, plan, task_settings(options).solver);
     write_engine_scripts(directory, plan, options);
-    if (keeps_record) {
+    if (keeps_run_set_record(options)) {
         const RunSetFacts facts = run_set_facts(options, std::move(deck_lines), plan, deck_values.run.rstdir);
         keeper.finish(&facts, options.sync);
     } else {
@@ -56,7 +61,6 @@ RunPlan run_casegen(const CaseMatrix& matrix, FreeFormReader& deck, const Option
     }
     if (!options.plot_file.empty())
         write_plan_picture(options.plot_file, plan, picture_labels(options, deck_values.cconst.title.trimmed()));
-    return plan;
 }
 
 }  // namespace casegen

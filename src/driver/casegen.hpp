@@ -33,4 +33,9 @@ PictureLabels picture_labels(const Options& options, std::string_view case_title
 RunPlan run_casegen(const CaseMatrix& matrix, FreeFormReader& deck, const Options& options,
                     DeckCopy* deck_copy = nullptr, FileFaults* faults = nullptr);
 
+// The same once the deck is read (`deck_lines` its lines for the record) and
+// the runs planned: from the lock on.
+void write_planned_run_set(const Store& deck_values, const RunPlan& plan, const Options& options,
+                           std::string deck_lines, FileFaults* faults = nullptr);
+
 }  // namespace casegen

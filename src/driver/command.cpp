@@ -10,7 +10,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "driver/call_warnings.hpp"
 #include "driver/casegen.hpp"
 #include "driver/check_report.hpp"
 #include "driver/deck_check.hpp"
@@ -128,9 +131,10 @@ int run_command(const Options& options, FileFaults* faults) {
     const bool large_matrix_file = matrix_file && fills_matrix_densely(options.matrix_file);
     const std::string sweep_text = options.sweep.given() ? sweep_matrix_text(options.sweep) : std::string();
     const OwnedCaseMatrix matrix(large_matrix_file || is_large_matrix_text(sweep_text));
+    std::optional<MatrixFileLines> matrix_lines;
     if (matrix_file) {
-        read_matrix_file(*matrix_file, *matrix, records::condition,
-                         large_matrix_file ? MatrixFileSize::large : MatrixFileSize::small);
+        matrix_lines.emplace(large_matrix_file ? MatrixFileSize::large : MatrixFileSize::small);
+        read_matrix_file(*matrix_file, *matrix, records::condition, *matrix_lines);
     } else if (options.sweep.given()) {
         read_sweep_matrix(sweep_text, *matrix, records::condition);
     } else {
@@ -138,16 +142,24 @@ int run_command(const Options& options, FileFaults* faults) {
     }
     if (directory) directory->enter();
     // A deck typed at a terminal must not look like a hang.
-    if (options.deck.empty() && ::isatty(STDIN_FILENO) == 1)
-        std::fputs("casegen: reading the setup deck from standard input\n", stderr);
+    const bool typed_deck = options.deck.empty() && ::isatty(STDIN_FILENO) == 1;
+    if (typed_deck) std::fputs("casegen: reading the setup deck from standard input\n", stderr);
 
     // The run set record holds the deck's lines as read.
     const bool keeps_record = options.action == Action::write_run_set && keeps_run_set_record(options);
     std::optional<DeckCopy> deck_copy;
     if (keeps_record || options.json) deck_copy.emplace(deck);
 
+    // The record's deck lines end with the deck's last line; the check reads on.
+    std::string deck_lines;
+    DeckCheckSteps steps;
+    steps.look_after_deck = !typed_deck;
+    if (keeps_record) steps.deck_read = [&] { deck_lines = deck_copy->lines_read(); };
+    const DeckCheck check = check_deck(*matrix, deck, options.components, steps);
+    const std::vector<std::string> warnings =
+        call_warnings(check, options.matrix_file, matrix_lines ? &*matrix_lines : nullptr);
+
     if (options.action == Action::check) {
-        const DeckCheck check = check_deck(*matrix, deck, options.components);
         if (options.json) {
             std::string json;
             const RunSetFacts facts = run_set_facts(options, deck_copy->lines_read(), check.plan, check.deck_restart);
@@ -156,14 +168,15 @@ int run_command(const Options& options, FileFaults* faults) {
         } else {
             write_standard_output(format_check_report(check), "writing the check report");
         }
-        std::fputs(format_warnings(check).c_str(), stderr);
+        report_warnings(warnings, options.quiet, options.strict);
         if (!picture.empty())
             write_plan_picture(picture, check.plan,
                                picture_labels(options, check.shown[static_cast<std::size_t>(DeckValue::title)]));
         return 0;
     }
-    FreeFormReader reader(deck);
-    run_casegen(*matrix, reader, resolved, deck_copy ? &*deck_copy : nullptr, faults);
+    // Said before the directory is locked and anything written.
+    report_warnings(warnings, options.quiet, options.strict);
+    write_planned_run_set(check.deck, check.plan, resolved, std::move(deck_lines), faults);
     return 0;
 }
 

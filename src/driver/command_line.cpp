@@ -189,6 +189,10 @@ private:
             flag(o.record);
         } else if (name == "json") {
             flag(o.json);
+        } else if (name == "quiet") {
+            flag(o.quiet);
+        } else if (name == "strict") {
+            flag(o.strict);
         } else if (name == "no-sync") {
             bool no_sync = false;
             flag(no_sync);
@@ -303,7 +307,7 @@ private:
         result_.options.max_running = n;
     }
 
-    // A group of short options: -h, -C DIR, -CDIR, -m FILE, -mFILE.
+    // A group of short options: -h, -q, -C DIR, -CDIR, -m FILE, -mFILE, -qmFILE.
     void short_options(std::string_view group) {
         Options& o = result_.options;
         for (std::size_t k = 0; k < group.size() && result_.error.empty(); ++k) {
@@ -314,6 +318,9 @@ private:
             case 'h':
                 o.action = Action::help;
                 return;
+            case 'q':
+                o.quiet = true;
+                break;
             case 'C':
                 once("-C", o.directory, "a directory", attached);
                 return;
@@ -410,6 +417,8 @@ sample.qjob. Without DECK, or with -, the deck is read from standard input.
                           script or a solver of their own always do); a call
                           with none of these retires the files of an earlier
                           record
+  -q, --quiet             print no warnings (errors still)
+      --strict            fail on any warning, before anything is written
       --no-sync           put the run set in place without syncing it to
                           stable storage first (a scratch study)
   -h, --help              print this help and exit

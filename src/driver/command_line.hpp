@@ -33,6 +33,8 @@ struct Options {
     bool record = false;  // --record: write the run set record whatever the other options
     bool json = false;    // --check --json: the plan as the run set record gives it
     bool sync = true;     // --no-sync: the run set is not synced to stable storage
+    bool quiet = false;   // -q, --quiet: no warnings on standard error
+    bool strict = false;  // --strict: a warning fails the call before anything is written
     // "#SBATCH" lines of sample.slurm: for every array, the base arrays only,
     // the follow-up arrays only.
     std::vector<std::string> slurm_options;

@@ -220,19 +220,21 @@ void show_deck_values(DeckCheck& check, const Store& deck) {
 
 }  // namespace
 
-DeckCheck check_deck(const CaseMatrix& matrix, LineInput& input, const LConst& components) {
+DeckCheck check_deck(const CaseMatrix& matrix, LineInput& input, const LConst& components,
+                     const DeckCheckSteps& steps) {
     DeckCheck check;
     check.deck_name = input.name();
-    Store deck;
+    Store& deck = check.deck;
     FreeFormReader reader(input);
     read_setup_deck(deck, reader, components, &check.lines);
+    if (steps.deck_read) steps.deck_read();
     check.plan = plan_runs(matrix, deck.lconst);
     check.deck_restart = deck.run.rstdir;
     show_deck_values(check, deck);
 
     Checker checker(check, deck);
     checker.reading_notes(reader.notes());
-    checker.input_after_deck(input);
+    if (steps.look_after_deck) checker.input_after_deck(input);
     checker.viscosity();
     if (!check.plan.components.lhull)
         check.warnings.push_back({0, "the components (--components) have no hull: every run is written without one"});

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,22 @@ struct DeckCheck {
     TextField deck_restart;                    // the deck's restart directory
     std::vector<std::string> restart_records;  // one per run of the plan
     std::vector<DeckWarning> warnings;         // in input line order
+    Store deck;                                // the deck's values as read
+};
+
+struct DeckCheckSteps {
+    // Called once the deck's last line is read, before the input after it
+    // is looked at.
+    std::function<void()> deck_read;
+    // Whether to read the input on past the deck's last line to warn of
+    // more; not for a deck typed at a terminal, which would wait for its end.
+    bool look_after_deck = true;
 };
 
 // Reads the deck from `input` with `components` as the flags, plans the runs
 // over `matrix` and looks at every value the files would hold. Throws
 // Failure when the deck does not read.
-DeckCheck check_deck(const CaseMatrix& matrix, LineInput& input, const LConst& components);
+DeckCheck check_deck(const CaseMatrix& matrix, LineInput& input, const LConst& components,
+                     const DeckCheckSteps& steps = {});
 
 }  // namespace casegen

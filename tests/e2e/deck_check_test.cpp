@@ -88,6 +88,41 @@ TEST_P(Warnings, WarningLinesOnStandardError) {
     EXPECT_EQ(result.files, std::vector<std::string>{"b.deck"});
 }
 
+// A run gives the check's warnings too, before anything is written: -q
+// silences them, --strict fails on them and writes nothing.
+TEST_P(Warnings, ARunGivesThemToo) {
+    const std::string deck = edited_study_b(GetParam().edits);
+    const std::string& warnings = GetParam().warnings;
+    const auto run = [&deck](const std::vector<std::string>& args) {
+        ScratchDir dir;
+        write_file(dir / "b.deck", deck);
+        std::vector<std::string> call = args;
+        call.push_back("b.deck");
+        CheckResult result{run_program_with_args(dir.path(), call, "/dev/null"), {}};
+        result.files = list_dir(dir.path());
+        return result;
+    };
+    const CheckResult plain = run({});
+    EXPECT_EQ(plain.program.exit_status, 0);
+    EXPECT_EQ(plain.program.standard_error, warnings);
+    const CheckResult quiet = run({"-q"});
+    EXPECT_EQ(quiet.program.exit_status, 0);
+    EXPECT_EQ(quiet.program.standard_error, "");
+    EXPECT_EQ(quiet.files, plain.files);
+    const CheckResult strict = run({"--strict"});
+    if (warnings.empty()) {
+        EXPECT_EQ(strict.program.exit_status, 0);
+        EXPECT_EQ(strict.files, plain.files);
+        return;
+    }
+    const std::size_t count = split_lines(warnings).size();
+    EXPECT_EQ(strict.program.exit_status, 1);
+    EXPECT_EQ(strict.program.standard_error,
+              warnings + "casegen: --strict: " + std::to_string(count) + (count == 1 ? " warning" : " warnings") +
+                  " above, so nothing is written\n");
+    EXPECT_EQ(strict.files, std::vector<std::string>{"b.deck"});
+}
+
 const std::string long_restart = "/data/" + std::string(294, 'x');
 
 INSTANTIATE_TEST_SUITE_P(

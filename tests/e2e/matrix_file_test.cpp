@@ -24,6 +24,12 @@ void expect_matches_golden(const std::filesystem::path& dir, const std::filesyst
     for (const std::string& name : list_dir(golden)) EXPECT_EQ(read_file(dir / name), read_file(golden / name)) << name;
 }
 
+// Study C's last group has heel 5.5, which its run names round.
+std::string heel_warning(const std::string& matrix) {
+    return matrix + ":10: warning: heel 5.5 is not a whole number of degrees: run names hold the nearest, 06 "
+                    "(r06a00, ...)\n";
+}
+
 TEST(MatrixFile, StudyCWithUprightSpeedsKeelAndFrud) {
     ScratchDir dir;
     ProgramResult result = run_program_with_args(
@@ -31,7 +37,7 @@ TEST(MatrixFile, StudyCWithUprightSpeedsKeelAndFrud) {
         source_path("examples/study-b.deck"));
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.standard_output, "");
-    EXPECT_EQ(result.standard_error, "");
+    EXPECT_EQ(result.standard_error, heel_warning(source_path("examples/study-c.csv").string()));
     expect_matches_golden(dir.path(), source_path("tests/e2e/golden/study-c"));
 }
 
@@ -48,7 +54,7 @@ TEST(MatrixFile, MegabyteFileWritesWhatItsMatrixWrites) {
         dir.path(), {"--matrix=" + (side / "m.csv").string(), "--components=hull,keel,frud,rudr,surf"},
         source_path("examples/study-b.deck"));
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.standard_error, "");
+    EXPECT_EQ(result.standard_error, heel_warning((side / "m.csv").string()));
     expect_matches_golden(dir.path(), source_path("tests/e2e/golden/study-c"));
 }
 
@@ -147,6 +153,50 @@ TEST(MatrixFile, BadFileFailsBeforeAnyFileIsWritten) {
         EXPECT_EQ(result.standard_error, "casegen: " + c.diagnostic + "\n");
         EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"m.csv"}) << c.diagnostic;
     }
+}
+
+}  // namespace
+}  // namespace casegen::testing
+
+namespace casegen::testing {
+namespace {
+
+// What the plan picture rings as out of line and what the matrix reader
+// doubts are warnings at the matrix file's line, given by a run before it
+// writes and by --check alike; a follow-up's copy of a condition is not
+// named again.
+TEST(MatrixFileWarnings, AtTheirLinesOnARunAndOnTheCheck) {
+    ScratchDir side;
+    write_file(side / "m.csv",
+               "heel,set,speed,yaw,dkeel,drudr\n"
+               "# one yaw mistyped\n"
+               "upright,,6,,,\n"
+               "15,1,5,2,0,0\n"
+               "15,1,6,2,0,0\n"
+               "15,1,7,40,0,0\n"
+               "5.5,1,5,0,0,0\n");
+    const std::string m = (side / "m.csv").string();
+    const std::string warnings =
+        m + ":6: warning: yaw 40 of run r15a00, condition r15070a00, is out of line: the run's other 2 conditions "
+            "have 2\n" +
+        m + ":7: warning: heel 5.5 is not a whole number of degrees: run names hold the nearest, 06 (r06a00, ...)\n";
+    const std::filesystem::path deck = source_path("examples/study-a.deck");
+
+    ScratchDir run;
+    const ProgramResult written = run_program_with_args(run.path(), {"-m", m}, deck);
+    EXPECT_EQ(written.exit_status, 0);
+    EXPECT_EQ(written.standard_error, warnings);
+    EXPECT_TRUE(std::filesystem::exists(run / "r15a00.dat"));
+
+    ScratchDir check;
+    const ProgramResult checked = run_program_with_args(check.path(), {"--check", "-m", m}, deck);
+    EXPECT_EQ(checked.exit_status, 0);
+    EXPECT_EQ(checked.standard_error, warnings);
+
+    const ProgramResult strict = run_program_with_args(check.path(), {"--check", "--strict", "-m", m, "--plot=p.svg"}, deck);
+    EXPECT_EQ(strict.exit_status, 1);
+    EXPECT_EQ(strict.standard_error, warnings + "casegen: --strict: 2 warnings above, so nothing is written\n");
+    EXPECT_EQ(list_dir(check.path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -337,7 +337,10 @@ TEST_F(RunSetRecord, TheDecksLinesReadSurviveWhateverTheirBytes) {
     deck.replace(deck.find("Study A"), 7, "\xe9tude\r\x01");
     write_file(inputs_ / "odd.deck", deck + "never read\n");
     ScratchDir dir;
-    ASSERT_EQ(run_here(dir.path(), {"--record", input("odd.deck")}), "");
+    // Read on for the warning only: the record keeps the deck's lines.
+    ASSERT_EQ(run_here(dir.path(), {"--record", input("odd.deck")}),
+              input("odd.deck") + ":35: warning: the input goes on after the deck's last line (deck line 34, input "
+                                  "line 34): is there a line too many above?\n");
     const Json d = parse_record(dir / record)["deck"];
     EXPECT_EQ(d["name"], input("odd.deck"));
     std::string encoded;
@@ -434,7 +437,7 @@ TEST_F(RunSetRecord, TheCheckPrintsThePlanTheFilesHold) {
 TEST_F(RunSetRecord, AMatrixRebuiltFromTheRecordGivesTheSameRunSet) {
     ScratchDir first;
     const std::vector<std::string> options{"-m", source_path("examples/study-c.csv").string()};
-    ASSERT_EQ(run_here(first.path(), {options[0], options[1], input("study-a.deck")}), "");
+    ASSERT_EQ(run_here(first.path(), {"-q", options[0], options[1], input("study-a.deck")}), "");
     const Json j = parse_record(first / record);
 
     std::string csv = "heel,set,speed,yaw,dkeel,drudr\n";
@@ -450,7 +453,7 @@ TEST_F(RunSetRecord, AMatrixRebuiltFromTheRecordGivesTheSameRunSet) {
     }
     write_file(inputs_ / "rebuilt.csv", csv);
     ScratchDir second;
-    ASSERT_EQ(run_here(second.path(), {"-m", input("rebuilt.csv"), input("study-a.deck")}), "");
+    ASSERT_EQ(run_here(second.path(), {"-q", "-m", input("rebuilt.csv"), input("study-a.deck")}), "");
     ASSERT_EQ(names_in(first.path()), names_in(second.path()));
     for (const std::string& name : list_dir(first.path())) {
         if (name == record) continue;
