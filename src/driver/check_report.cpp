@@ -6,6 +6,7 @@
 #include "base/failure.hpp"
 #include "base/text.hpp"
 #include "outdat/record_templates.hpp"
+#include "plan/decimal_number.hpp"
 #include "record/write_statement.hpp"
 
 namespace casegen {
@@ -88,9 +89,10 @@ std::string plan_section(const DeckCheck& check) {
     std::string out = "run plan: " + std::to_string(plan.runs.size()) + (plan.runs.size() == 1 ? " run" : " runs") +
                       ", components " + component_list(plan.components) + "\n";
     if (plan.runs.empty()) return out;
-    // The condition values as the DATASET section writes them.
-    std::vector<Row> rows{{"#", "run", "kind", "dataset", "restart", "condition", "speed", "heel", "yaw", "dkeel",
-                           "drudr"}};
+    // The speed in knots as the matrix gives it, then the condition values
+    // as the DATASET section writes them, the speed in metres per second.
+    std::vector<Row> rows{{"#", "run", "kind", "dataset", "restart", "condition", "knots", "speed m/s", "heel", "yaw",
+                           "dkeel", "drudr"}};
     for (std::size_t k = 0; k < plan.runs.size(); ++k) {
         const PlannedRun& run = plan.runs[k];
         bool first = true;
@@ -102,6 +104,7 @@ std::string plan_section(const DeckCheck& check) {
             }
             first = false;
             row.push_back(printable(c.name, 300));
+            row.push_back(shortest_decimal(c.knots));
             int item = 0;
             for (float value : {c.speed, c.heel, c.yaw, c.dkeel, c.drudr}) {
                 std::string field = render_item(records::condition, item++, value);
@@ -115,7 +118,7 @@ std::string plan_section(const DeckCheck& check) {
                             printable(check.restart_records[k], 300)});
         }
     }
-    return out + table(rows, {true, false, false, false, false, false, true, true, true, true, true});
+    return out + table(rows, {true, false, false, false, false, false, true, true, true, true, true, true});
 }
 
 }  // namespace
