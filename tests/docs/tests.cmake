@@ -1,6 +1,6 @@
 # Checks of the user documentation: every manual page in man/ formats
 # without a warning, the pages name one another correctly, and an install
-# puts the program and every page in place.
+# puts the program and every page in place; the README's tour runs as pasted.
 add_test(NAME man_page_renders
     COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/man_page_renders.sh ${PROJECT_SOURCE_DIR}/man)
 add_test(NAME man_pages_refer_to_each_other
@@ -9,3 +9,6 @@ add_test(NAME install_puts_program_and_man_pages
     COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/install_puts_files_in_place.sh
         ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/install-check
         ${PROJECT_SOURCE_DIR}/man)
+# The README's tour, run as pasted.
+add_test(NAME readme_tour_runs
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/readme_tour_runs.sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:casegen>)
