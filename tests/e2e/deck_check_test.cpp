@@ -222,6 +222,19 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"AbsentComponentTooWide", {{18, "11 12 13 14 100000 16"}}, ""}),
     [](const auto& p) { return std::string(p.param.label); });
 
+// A deck read from standard input is named so in a run's warnings; the
+// run still writes its files after them.
+TEST(RunWarnings, ADeckOnStandardInputIsNamedSo) {
+    ScratchDir dir;
+    write_file(dir / "b.deck", edited_study_b({{6, "12,5 1,8"}}));
+    const ProgramResult result = run_program_with_args(dir.path(), {}, dir / "b.deck");
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_error,
+              "standard input:6: warning: \"1,8\" is left over after the 2 values of deck line 6 (sref cref) and "
+              "ignored; a comma between digits separates two values, it is no decimal point\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / "sample.qjob"));
+}
+
 // A run set without a hull is hardly what was meant; the check says so, and
 // only then.
 TEST(ComponentsCheck, WarnsWhenThereIsNoHull) {
