@@ -160,6 +160,7 @@ SlurmctldLogFile=$work/log/slurmctld.log
 SlurmdLogFile=$work/log/slurmd.log
 NodeName=$node NodeAddr=127.0.0.1 NodeHostname=localhost CPUs=$(nproc) State=UNKNOWN
 PartitionName=check Nodes=$node MaxTime=INFINITE State=UP
+PartitionName=long Nodes=$node MaxTime=INFINITE State=UP
 CONF
 : >"$work/plugstack.conf"
 export SLURM_CONF=$work/slurm.conf
@@ -488,6 +489,14 @@ submit_c --unfinished >"$work/unfinished-c.out"
 [[ $(wc -l <"$work/unfinished-c.out") == 2 ]] || fail "study C's --unfinished with its job id reused: $(cat "$work/unfinished-c.out")"
 scancel --quiet --name=other
 echo "$name: a reused job id is not taken for the study's (${SECONDS}s)"
+
+# --- The README's tour as pasted, its Slurm block (partition long) with it;
+# it needs no empty queue, so study C's last submission may still run.
+if ! CASEGEN_README_SLURM=1 bash tests/docs/readme_tour_runs.sh "$PWD" "$program" >"$work/readme.out" 2>&1; then
+    fail "the README's tour: $(cat "$work/readme.out")"
+fi
+grep -q 'skipped the Slurm block' "$work/readme.out" && fail "the README's tour skipped its Slurm block"
+echo "$name: $(tail -n 1 "$work/readme.out") (${SECONDS}s)"
 
 if ((failures > 0)); then
     echo "$name: solver log:" >&2

@@ -4,7 +4,8 @@
 # where the program stands where scripts/run-example.sh builds it. The
 # solver, mpirun and module are stand-ins on the PATH (the tour's engines
 # start them). The Slurm block runs only with CASEGEN_README_SLURM=1 where a
-# Slurm controller answers, else it is skipped with a line that says so. Afterwards the copy may hold
+# Slurm controller answers (scripts/checks/slurm-cluster.sh runs the tour so),
+# else it is skipped with a line that says so. Afterwards the copy may hold
 # new files only in folders git ignores.
 # usage: readme_tour_runs.sh SOURCE_DIR PROGRAM
 set -euo pipefail
@@ -46,7 +47,7 @@ awk -v slurm_up="$slurm_up" '
     inside && /^```$/ {
         inside = 0
         if (block ~ /sample\.slurm/ && slurm_up != "true") {
-            printf "echo \"readme tour: skipped the Slurm block at README line %d: it runs with CASEGEN_README_SLURM=1 where a Slurm cluster with a partition long answers\"\n", start
+            printf "echo \"readme tour: skipped the Slurm block at README line %d: scripts/checks/slurm-cluster.sh runs it (CASEGEN_README_SLURM=1, where a Slurm cluster with a partition long answers)\"\n", start
             next
         }
         printf "tour_line=%d\n%s", start, block
