@@ -1,6 +1,9 @@
 #include "driver/deck_check.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <span>
 #include <cctype>
 #include <charconv>
 #include <memory>
@@ -239,10 +242,24 @@ DeckCheck check_deck(const CaseMatrix& matrix, LineInput& input, const LConst& c
     if (!check.plan.components.lhull)
         check.warnings.push_back({0, "the components (--components) have no hull: every run is written without one"});
 
-    // Each run as the writers would see it, written nowhere.
+    // Each run as the writers would see it, written nowhere. The deck values
+    // a run writes follow from its settings and its first condition's heel
+    // (bit for bit: it turns the sail centre): a run that has those of the
+    // run before writes the same values, looked at once.
+    RunSettings looked_at;
+    float looked_at_heel = 0.0f;
+    bool any = false;
     for (const PlannedRun& run : check.plan.runs) {
-        const Store store = make_run_store(deck, run, check.plan.conditions(run), check.plan.networks);
-        for (const WrittenValue& written : written_deck_values(store)) checker.written_value(written);
+        const std::span<const PlannedCondition> conditions = check.plan.conditions(run);
+        const Store store = make_run_store(deck, run, conditions.first(std::min<std::size_t>(conditions.size(), 1)),
+                                           check.plan.networks);
+        const float heel = first_heel(store);
+        if (!any || looked_at != store || std::bit_cast<std::uint32_t>(looked_at_heel) != std::bit_cast<std::uint32_t>(heel)) {
+            for (const WrittenValue& written : written_deck_values(store)) checker.written_value(written);
+            looked_at = store;
+            looked_at_heel = heel;
+            any = true;
+        }
         check.restart_records.push_back(restart_record(store.run));
     }
     checker.restart_directory();

@@ -96,22 +96,31 @@ OutOfLineValues find_out_of_line(const RunPlan& plan) {
 
     for (const Quantity q : all_quantities) {
         std::vector<float> sorted;
+        sorted.reserve(plan.condition_list.size());
         for (const PlannedCondition& c : plan.condition_list) sorted.push_back(quantity_value(c, q));
         if (sorted.empty()) continue;
-        std::sort(sorted.begin(), sorted.end());
         // A twentieth off each end; at least the extreme values once there
         // are ten, so that one wild value does not make the bulk itself.
+        // Only the two values at the trimmed ends are needed, not the order
+        // of the rest.
         const std::size_t trim = sorted.size() < 10 ? 0 : std::max<std::size_t>(1, sorted.size() / 20);
-        const double low = sorted[trim];
-        const double high = sorted[sorted.size() - 1 - trim];
+        const auto low_at = sorted.begin() + static_cast<std::ptrdiff_t>(trim);
+        const auto high_at = sorted.end() - 1 - static_cast<std::ptrdiff_t>(trim);
+        std::nth_element(sorted.begin(), low_at, sorted.end());
+        // What follows low_at is not below it: the high end is found there,
+        // leaving low_at in place.
+        if (high_at > low_at) std::nth_element(low_at + 1, high_at, sorted.end());
+        const double low = *low_at;
+        const double high = *high_at;
         const double width = std::max(high - low, 1.0);
         const double below = low - 3.0 * width;
         const double above = high + 3.0 * width;
-        const std::string reason = "far outside the plan's bulk of " + value_text(sorted[trim]) + " to " +
-                                   value_text(sorted[sorted.size() - 1 - trim]);
+        const std::string reason = "far outside the plan's bulk of " + value_text(*low_at) + " to " +
+                                   value_text(*high_at);
         for (std::size_t r = 0; r < plan.runs.size(); ++r) {
-            for (std::size_t c = 0; c < plan.runs[r].condition_count; ++c) {
-                const double v = quantity_value(plan.conditions(plan.runs[r])[c], q);
+            const std::span<const PlannedCondition> conditions = plan.conditions(plan.runs[r]);
+            for (std::size_t c = 0; c < conditions.size(); ++c) {
+                const double v = quantity_value(conditions[c], q);
                 if (v < below || v > above) mark(r, c, q, reason);
             }
         }
@@ -121,9 +130,10 @@ OutOfLineValues find_out_of_line(const RunPlan& plan) {
         bool any = false;
         BulkRange& range = out.in_line[static_cast<std::size_t>(q)];
         for (std::size_t r = 0; r < plan.runs.size(); ++r) {
-            for (std::size_t c = 0; c < plan.runs[r].condition_count; ++c) {
+            const std::span<const PlannedCondition> conditions = plan.conditions(plan.runs[r]);
+            for (std::size_t c = 0; c < conditions.size(); ++c) {
                 if (out.is_out(r, c, q)) continue;
-                const float v = quantity_value(plan.conditions(plan.runs[r])[c], q);
+                const float v = quantity_value(conditions[c], q);
                 range.low = any ? std::min(range.low, v) : v;
                 range.high = any ? std::max(range.high, v) : v;
                 any = true;
