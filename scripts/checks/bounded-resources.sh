@@ -4,7 +4,8 @@
 # blank lines before a value, all fed through a pipe. Each run must write the
 # same files as the plain deck it was made from, keep its peak resident
 # memory under 16 MiB, and take time linear in the input (compared with a run
-# at 1/8 of the size). Prints the figures.
+# at 1/8 of the size), with nothing on standard error but its warnings.
+# Prints the figures.
 #   CASEGEN_RELEASE_DIR  build of the program (default build/release)
 #   CASEGEN_BIG_LINE     bytes of the long lines (default 1 GiB)
 set -euo pipefail
@@ -70,7 +71,9 @@ run_case() {
     if [[ ! -e $work/ref-$name/sample.qjob ]]; then
         reference_deck "$name" | (cd "$work/ref-$name" && "$program")
     fi
-    if ((status != 0)) || [[ -s $work/stderr ]]; then
+    # A run may warn of what it met (a title cut to its field, a value
+    # read lines further on), a line each; nothing else may come.
+    if ((status != 0)) || grep -qv '^standard input:[0-9]*: warning: ' "$work/stderr"; then
         echo "bounded-resources: $name ($n bytes): exit status $status: $(head -c 300 "$work/stderr")"
         failed=1
     elif ! diff -r "$work/ref-$name" "$dir" >/dev/null; then

@@ -555,7 +555,7 @@ TEST(MatrixFile, BadFilesNameTheLineAndTheField) {
          "m.csv:1: the header line must be heel,set,speed,yaw,dkeel,drudr (or the same with semicolons), not "
          "\"Heel,set,speed,yaw,dkeel,drudr\""},
         // A spreadsheet's own file is a zip archive: PK, 3, 4.
-        {std::string("PK\x03\x04\x14\0\x06\0\x08\0\0\0!\0", 16),
+        {std::string("PK\x03\x04\x14\0\x06\0\x08\0\0\0!\0", 14),
          "m.csv:1: the file is a spreadsheet file (such as .xlsx or .ods), not text: save it as CSV"},
         // pandas' to_csv writes the frame's index as a first column.
         {",heel,set,speed,yaw,dkeel,drudr\n0,10,1,8,0,0,0\n",
