@@ -156,17 +156,17 @@ private:
                 if (!parse_components(list, o.components, problem)) fail("option " + option + ": " + problem);
             }
         } else if (name == "slurm-option") {
-            sbatch_option(option, attached, o.slurm_options);
+            site_option(option, attached, refused_sbatch_option, o.slurm_options);
         } else if (name == "slurm-base-option") {
-            sbatch_option(option, attached, o.slurm_base_options);
+            site_option(option, attached, refused_sbatch_option, o.slurm_base_options);
         } else if (name == "slurm-follow-up-option") {
-            sbatch_option(option, attached, o.slurm_follow_up_options);
+            site_option(option, attached, refused_sbatch_option, o.slurm_follow_up_options);
         } else if (name == "sge-option") {
-            qsub_option(option, attached, o.sge_options);
+            site_option(option, attached, refused_qsub_option, o.sge_options);
         } else if (name == "sge-base-option") {
-            qsub_option(option, attached, o.sge_base_options);
+            site_option(option, attached, refused_qsub_option, o.sge_base_options);
         } else if (name == "sge-follow-up-option") {
-            qsub_option(option, attached, o.sge_follow_up_options);
+            site_option(option, attached, refused_qsub_option, o.sge_follow_up_options);
         } else if (name == "solver") {
             solver(option, attached);
         } else if (name == "task-setup") {
@@ -206,34 +206,19 @@ private:
         }
     }
 
-    // A site's sbatch option for sample.slurm: one line, and nothing the
-    // script sets itself or that would break its submission.
-    void sbatch_option(const std::string& option, std::optional<std::string_view> attached,
-                       std::vector<std::string>& into) {
+    // A site's option for an engine's script (sbatch's for sample.slurm,
+    // qsub's for sample.sge): one line, and nothing the script sets itself
+    // or that would break its submission, as `refused` tells.
+    void site_option(const std::string& option, std::optional<std::string_view> attached,
+                     std::string (*refused)(std::string_view), std::vector<std::string>& into) {
         std::string text;
         if (!value(option, "a text", attached, text)) return;
         if (!fits_sbatch_line(text)) {
             fail("option " + option + " needs a text of one line without control characters, not " + quoted(text));
             return;
         }
-        if (std::string refused = refused_sbatch_option(text); !refused.empty()) {
-            fail("option " + option + ": " + refused);
-            return;
-        }
-        into.push_back(std::move(text));
-    }
-
-    // A site's qsub option for sample.sge, screened likewise.
-    void qsub_option(const std::string& option, std::optional<std::string_view> attached,
-                     std::vector<std::string>& into) {
-        std::string text;
-        if (!value(option, "a text", attached, text)) return;
-        if (!fits_sbatch_line(text)) {
-            fail("option " + option + " needs a text of one line without control characters, not " + quoted(text));
-            return;
-        }
-        if (std::string refused = refused_qsub_option(text); !refused.empty()) {
-            fail("option " + option + ": " + refused);
+        if (std::string why = refused(text); !why.empty()) {
+            fail("option " + option + ": " + why);
             return;
         }
         into.push_back(std::move(text));
