@@ -12,7 +12,7 @@
 #   builds the Debian source and binary packages (in two directories) and
 #   the RPMs twice, all nocheck: the presets' tests ran already in the same
 #   call of test-all.sh, and building and running them again in a package
-#   build would take CI about five minutes more. CASEGEN_PACKAGE_TESTS=1
+#   build would take CI some minutes more (an estimate). CASEGEN_PACKAGE_TESTS=1
 #   makes the first Debian build run them (dh_auto_test), as a site's
 #   build does. Every package of the two builds is
 #   the same, byte for byte. CASEGEN_MAINTAINER names the maintainer and
