@@ -14,7 +14,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plan/run_plan.hpp"
@@ -56,6 +58,11 @@ struct OutOfLineValues {
 };
 
 OutOfLineValues find_out_of_line(const RunPlan& plan);
+
+// The values at two ranks (from 0; low_rank <= high_rank < size) of
+// `values` put in ascending order, without putting them in order: what
+// std::nth_element leaves at those places (a -0 may stand for a 0).
+std::pair<float, float> values_at_ranks(std::span<const float> values, std::size_t low_rank, std::size_t high_rank);
 
 // The shortest decimal text that reads back as `value` ("2", "-12.3456",
 // "3.4e+38"); a negative zero is "0".

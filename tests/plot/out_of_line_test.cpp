@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -86,6 +89,40 @@ TEST(OutOfLineValuesOf, BuiltInMatrixHasNone) {
     const BulkRange speeds = out.in_line[static_cast<std::size_t>(Quantity::speed)];
     EXPECT_EQ(speeds.low, 0.0f);
     EXPECT_EQ(speeds.high, 16.0f);
+}
+
+// The trimmed ends of the bulk come from bucketed selection: they must be
+// the values a full ordering puts at those ranks, for values that crowd
+// into one bucket, repeat, change sign, or are both zeros.
+TEST(ValuesAtRanks, AreWhatOrderingPutsThere) {
+    std::mt19937 random(20261218);
+    const std::vector<std::vector<float>> fixed{
+        {5.0f}, {-0.0f, 0.0f, -0.0f}, {2.0f, 2.0f, 2.0f, 2.0f}, {-1.0f, 3.0f, -7.5f, 0.0f, 3.0f},
+        {1.0f, 1.0000001f, 1.0000002f, 0.9999999f, 1.0f}};
+    std::vector<std::vector<float>> all = fixed;
+    for (int n : {10, 97, 1000, 20000}) {
+        std::vector<float> wide, crowded, few;
+        std::uniform_real_distribution<float> spread(-1.0e6f, 1.0e6f);
+        std::uniform_real_distribution<float> narrow(64.0f, 65.0f);
+        std::uniform_int_distribution<int> choice(-2, 2);
+        for (int k = 0; k < n; ++k) {
+            wide.push_back(spread(random));
+            crowded.push_back(narrow(random));
+            few.push_back(static_cast<float>(choice(random)) * 0.5f);
+        }
+        all.insert(all.end(), {wide, crowded, few});
+    }
+    for (const std::vector<float>& values : all) {
+        std::vector<float> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = values.size();
+        for (const auto& [low, high] : {std::pair{std::size_t{0}, n - 1}, std::pair{n / 20, n - 1 - n / 20},
+                                        std::pair{n / 2, n / 2}}) {
+            const auto [low_value, high_value] = values_at_ranks(values, low, high);
+            EXPECT_EQ(low_value, sorted[low]) << "rank " << low << " of " << n;
+            EXPECT_EQ(high_value, sorted[high]) << "rank " << high << " of " << n;
+        }
+    }
 }
 
 }  // namespace
