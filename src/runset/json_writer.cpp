@@ -36,10 +36,11 @@ void JsonWriter::grow(std::size_t more) {
 }
 
 void JsonWriter::new_line(int indent) {
-    static constexpr std::string_view blanks = "                                ";
-    put('\n');
-    for (int left = indent; left > 0; left -= static_cast<int>(blanks.size()))
-        put(blanks.substr(0, static_cast<std::size_t>(std::min(left, static_cast<int>(blanks.size())))));
+    const auto blanks = static_cast<std::size_t>(indent);
+    room(1 + blanks);
+    buffer_[size_] = '\n';
+    std::memset(buffer_.get() + size_ + 1, ' ', blanks);
+    size_ += 1 + blanks;
     line_indent_ = indent;
 }
 
@@ -68,35 +69,42 @@ void JsonWriter::end() {
 
 bool JsonWriter::put_string(std::string_view bytes) {
     static constexpr char hex[] = "0123456789abcdef";
-    put('"');
-    while (!bytes.empty()) {
-        std::size_t plain = 0;
-        while (plain < bytes.size() && plain_in_string[static_cast<unsigned char>(bytes[plain])]) ++plain;
-        put(bytes.substr(0, plain));
-        bytes.remove_prefix(plain);
-        if (bytes.empty()) break;
-        const auto b = static_cast<unsigned char>(bytes.front());
-        if (b >= 0x80) {
-            const std::size_t n = json::utf8_sequence_length(bytes);
-            if (n == 0) return false;
-            put(bytes.substr(0, n));
-            bytes.remove_prefix(n);
+    // Room for the longest it can be: every byte a \u00XX escape.
+    room(2 + 6 * bytes.size());
+    char* const start = buffer_.get() + size_;
+    char* out = start;
+    *out++ = '"';
+    for (std::size_t k = 0; k < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[k]);
+        if (plain_in_string[b]) {
+            *out++ = bytes[k++];
             continue;
         }
-        bytes.remove_prefix(1);
+        if (b >= 0x80) {
+            const std::size_t n = json::utf8_sequence_length(bytes.substr(k));
+            if (n == 0) {
+                size_ += static_cast<std::size_t>(out - start);
+                return false;
+            }
+            std::memcpy(out, bytes.data() + k, n);
+            out += n;
+            k += n;
+            continue;
+        }
+        ++k;
+        *out++ = '\\';
         switch (b) {
-        case '"': put("\\\""); break;
-        case '\\': put("\\\\"); break;
-        case '\n': put("\\n"); break;
-        case '\r': put("\\r"); break;
-        case '\t': put("\\t"); break;
+        case '"': *out++ = '"'; break;
+        case '\\': *out++ = '\\'; break;
+        case '\n': *out++ = 'n'; break;
+        case '\r': *out++ = 'r'; break;
+        case '\t': *out++ = 't'; break;
         default:
-            put("\\u00");
-            put(hex[b >> 4]);
-            put(hex[b & 0xF]);
+            for (const char c : {'u', '0', '0', hex[b >> 4], hex[b & 0xF]}) *out++ = c;
         }
     }
-    put('"');
+    *out++ = '"';
+    size_ += static_cast<std::size_t>(out - start);
     return true;
 }
 

@@ -31,21 +31,25 @@ class JsonKey {
 public:
     template <std::size_t N>
     consteval JsonKey(const char (&text)[N])  // NOLINT: implicit by design
-        : size_(N - 1 + 4) {
-        static_assert(N - 1 + 4 <= longest, "a key of at most 28 characters");
-        written_[0] = '"';
+        : size_(N - 1 + 6) {
+        static_assert(N - 1 + 6 <= longest, "a key of at most 26 characters");
+        written_[0] = ',';
+        written_[1] = ' ';
+        written_[2] = '"';
         for (std::size_t k = 0; k + 1 < N; ++k) {
             const char c = text[k];
             const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
             if (!plain) detail::json_key_must_be_letters_digits_and_underscores();
-            written_[k + 1] = c;
+            written_[k + 3] = c;
         }
-        written_[N] = '"';
-        written_[N + 1] = ':';
-        written_[N + 2] = ' ';
+        written_[N + 2] = '"';
+        written_[N + 3] = ':';
+        written_[N + 4] = ' ';
     }
     // The key as an object holds it: "name": .
-    constexpr std::string_view written() const { return {written_, size_}; }
+    constexpr std::string_view written() const { return {written_ + 2, size_ - 2}; }
+    // The same after the member before it on one line: , "name": .
+    constexpr std::string_view after_member() const { return {written_, size_}; }
 
 private:
     static constexpr std::size_t longest = 32;
@@ -67,8 +71,14 @@ public:
 
     // The key of the next value of an object.
     void key(const JsonKey& name) {
-        before_value();
-        put(name.written());
+        // On an inline object's line the comma before a member goes out
+        // with its key.
+        if (!open_.empty() && open_.back().layout == Layout::inline_ && !open_.back().empty && !after_key_) {
+            put(name.after_member());
+        } else {
+            before_value();
+            put(name.written());
+        }
         after_key_ = true;
     }
 
@@ -131,12 +141,16 @@ private:
     // the bytes are not UTF-8.
     bool put_string(std::string_view bytes);
 
+    // Room for `more` bytes after the text so far.
+    void room(std::size_t more) {
+        if (more > capacity_ - size_) grow(more);
+    }
     void put(char c) {
-        if (size_ == capacity_) grow(1);
+        room(1);
         buffer_[size_++] = c;
     }
     void put(std::string_view text) {
-        if (text.size() > capacity_ - size_) grow(text.size());
+        room(text.size());
         std::memcpy(buffer_.get() + size_, text.data(), text.size());
         size_ += text.size();
     }
