@@ -47,8 +47,7 @@ private:
     FixedFieldMemo* memo_;
 };
 
-// The condition record is the one the writers repeat, in the case input
-// files and in the run set record.
+// The condition record is the one the case input files repeat.
 extern template class RepeatedFixedRecord<7>;
 
 }  // namespace casegen
