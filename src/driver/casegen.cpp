@@ -50,6 +50,9 @@ void write_planned_run_set(const Store& deck_values, const RunPlan& plan, const 
                            std::string deck_lines, FileFaults* faults) {
     RunSetDirectory directory = RunSetDirectory::lock(options.directory.empty() ? "." : options.directory, warn, faults);
     for (const std::string& warning : unfinished_task_warnings()) warn(warning);
+    // A case input and a collection control file a run; the job list, the
+    // engines' scripts and the record.
+    directory.expect_files(2 * plan.runs.size() + 16);
     RunSetKeeper keeper(directory, warn);
     write_run_set(directory, deck_values, plan, task_settings(options).solver);
     write_engine_scripts(directory, plan, options);

@@ -82,6 +82,10 @@ public:
     // A whole file in one call, staged.
     void write_file(std::string_view name, std::string step, std::string_view bytes);
 
+    // Room for this many staged files in all: the list of them is then
+    // made once, not moved as it grows.
+    void expect_files(std::size_t count) { staged_.reserve(count); }
+
     // The files staged so far, in the order written.
     const std::vector<StagedFile>& staged() const { return staged_; }
 
