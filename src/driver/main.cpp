@@ -1,5 +1,7 @@
 // casegen [OPTION]... [DECK]: reads the setup deck and writes every run's
 // <run>.dat and <run>.clt and the job list sample.qjob; see casegen --help.
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +41,11 @@ int report(const char* message) {
 
 int main(int argc, char** argv) {
     std::set_terminate(uncaught);
+    // Memory freed stays with the process for the next allocation rather
+    // than going back to the kernel: casegen runs for a moment, and a page
+    // taken afresh costs a fault, more than the memory is worth keeping.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     // No write may end the program without a word: a pipe without a reader
     // and a file size limit ("File too large") make it fail like any other.
     std::signal(SIGPIPE, SIG_IGN);
