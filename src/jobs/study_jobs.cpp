@@ -1,11 +1,14 @@
 #include "jobs/study_jobs.hpp"
 
-#include <algorithm>
-#include <fstream>
-#include <map>
-#include <sstream>
-#include <string>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/retry.hpp"
 #include "jobs/run_outcome.hpp"
 
 namespace casegen {
@@ -23,14 +26,53 @@ bool is_run_name(std::string_view name) {
     });
 }
 
+// The bytes of the file `name`; empty when it cannot be opened or read.
+// Opened without waiting: a pipe of that name reads as empty, it does not
+// hold the call.
+std::string file_text(const std::string& name) {
+    std::string text;
+    const int fd = retry_interrupted([&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
+    if (fd < 0) return text;
+    char buffer[1 << 14];
+    while (true) {
+        const ssize_t n = retry_interrupted([&] { return ::read(fd, buffer, sizeof buffer); });
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+// The words of a line: what blanks, tabs and the other white space separate.
+std::vector<std::string_view> words(std::string_view line) {
+    constexpr std::string_view white = " \t\n\v\f\r";
+    std::vector<std::string_view> out;
+    for (std::size_t at = line.find_first_not_of(white); at != std::string_view::npos;
+         at = line.find_first_not_of(white, at)) {
+        const std::size_t end = std::min(line.find_first_of(white, at), line.size());
+        out.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return out;
+}
+
+// The file's lines, without their newlines.
+std::vector<std::string_view> lines(std::string_view text) {
+    std::vector<std::string_view> out;
+    while (!text.empty()) {
+        const std::size_t newline = std::min(text.find('\n'), text.size());
+        out.push_back(text.substr(0, newline));
+        text.remove_prefix(std::min(newline + 1, text.size()));
+    }
+    return out;
+}
+
 // Whether the outcome of `run` was written by `task`.
 bool has_outcome_of(const std::string& run, const Task& task) {
-    std::ifstream file(run_outcome_name(run));
-    std::string line;
-    if (!std::getline(file, line)) return false;
-    std::istringstream fields(line);
-    std::string field, job, submission;
-    while (fields >> field) {
+    const std::string text = file_text(run_outcome_name(run));
+    if (text.empty()) return false;
+    std::string_view job, submission;
+    for (const std::string_view field : words(lines(text).front())) {
         if (field.starts_with("job=")) job = field.substr(4);
         if (field.starts_with("submission=")) submission = field.substr(11);
     }
@@ -40,17 +82,12 @@ bool has_outcome_of(const std::string& run, const Task& task) {
 }  // namespace
 
 std::size_t tasks_without_outcome(std::string_view jobs_file) {
-    std::ifstream file{std::string(jobs_file)};
+    const std::string text = file_text(std::string(jobs_file));
     std::map<std::string, Task> latest;
-    std::string line;
-    while (std::getline(file, line)) {
-        std::istringstream fields(line);
-        std::string run;
-        Task task;
-        if (fields >> task.job >> run && is_run_name(run)) {
-            fields >> task.submission;
-            latest[run] = std::move(task);
-        }
+    for (const std::string_view line : lines(text)) {
+        const std::vector<std::string_view> fields = words(line);
+        if (fields.size() < 2 || !is_run_name(fields[1])) continue;
+        latest[std::string(fields[1])] = {std::string(fields[0]), fields.size() > 2 ? std::string(fields[2]) : ""};
     }
     return static_cast<std::size_t>(std::count_if(
         latest.begin(), latest.end(), [](const auto& entry) { return !has_outcome_of(entry.first, entry.second); }));

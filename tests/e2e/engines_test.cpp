@@ -3,6 +3,8 @@
 // record's account of them, and an earlier call's scripts retired.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -113,6 +115,20 @@ TEST_F(Engines, RewritingARunSetWhoseTasksMayStillRunWarnsForEachEngine) {
               "casegen: warning: sample.local.jobs lists 1 task without an outcome, which may still be queued or "
               "running: see bash sample.local --status, and --cancel\n"
               "casegen: warning: sample.sge.jobs lists 1 task without an outcome, which may still be queued or "
+              "running: see bash sample.sge --status, and --cancel\n");
+}
+
+// The lists are read without waiting: a pipe in a list's place (a study
+// directory shared with some tool's own pipes) reads as no list at all, and
+// so does an outcome file that is a pipe.
+TEST_F(Engines, AListOrOutcomeThatIsAPipeReadsAsNoneAndHoldsNothing) {
+    ASSERT_EQ(::mkfifo((dir_ / "sample.local.jobs").c_str(), 0600), 0);
+    write_file(dir_ / "sample.sge.jobs", "500.1 r00a00 s1\n\t500.2\tr10a00\r\n");
+    ASSERT_EQ(::mkfifo((dir_ / "r00a00.outcome").c_str(), 0600), 0);
+    ProgramResult r = run({});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.standard_error,
+              "casegen: warning: sample.sge.jobs lists 2 tasks without an outcome, which may still be queued or "
               "running: see bash sample.sge --status, and --cancel\n");
 }
 
