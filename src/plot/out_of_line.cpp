@@ -94,8 +94,10 @@ std::pair<float, float> values_at_ranks(std::span<const float> values, std::size
     // the top, by counting the keys that share the bits found so far; one
     // pass over the values counts for both ranks. Only counts are held,
     // never a copy of the values.
-    constexpr int digit_bits = 11;
-    constexpr std::size_t digits = std::size_t{1} << digit_bits;
+    // Wide digits for many values (fewer passes), narrow ones for a few
+    // (fewer counts to clear and walk).
+    const int digit_bits = values.size() < (std::size_t{1} << 16) ? 8 : 11;
+    const std::size_t digits = std::size_t{1} << digit_bits;
     std::array<std::size_t, 2> rank{low_rank, high_rank};
     std::array<std::uint32_t, 2> prefix{};  // each key's bits found so far
     std::vector<std::uint32_t> counts(2 * digits);

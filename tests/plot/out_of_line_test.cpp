@@ -100,7 +100,7 @@ TEST(ValuesAtRanks, AreWhatOrderingPutsThere) {
         {5.0f}, {-0.0f, 0.0f, -0.0f}, {2.0f, 2.0f, 2.0f, 2.0f}, {-1.0f, 3.0f, -7.5f, 0.0f, 3.0f},
         {1.0f, 1.0000001f, 1.0000002f, 0.9999999f, 1.0f}};
     std::vector<std::vector<float>> all = fixed;
-    for (int n : {10, 97, 1000, 20000}) {
+    for (int n : {10, 97, 1000, 70000}) {  // the last past the width change of the digits
         std::vector<float> wide, crowded, few;
         std::uniform_real_distribution<float> spread(-1.0e6f, 1.0e6f);
         std::uniform_real_distribution<float> narrow(64.0f, 65.0f);
