@@ -243,9 +243,10 @@ DeckCheck check_deck(const CaseMatrix& matrix, LineInput& input, const LConst& c
         check.warnings.push_back({0, "the components (--components) have no hull: every run is written without one"});
 
     // Each run as the writers would see it, written nowhere. The deck values
-    // a run writes follow from its settings and its first condition's heel
-    // (bit for bit: it turns the sail centre): a run that has those of the
-    // run before writes the same values, looked at once.
+    // a run writes follow from its settings, and the sail centre from its
+    // first condition's heel as well (bit for bit): a run with the settings
+    // of the run before writes the same values, looked at once, but for the
+    // sail centre of a heel of its own.
     RunSettings looked_at;
     float looked_at_heel = 0.0f;
     bool any = false;
@@ -254,12 +255,14 @@ DeckCheck check_deck(const CaseMatrix& matrix, LineInput& input, const LConst& c
         const Store store = make_run_store(deck, run, conditions.first(std::min<std::size_t>(conditions.size(), 1)),
                                            check.plan.networks);
         const float heel = first_heel(store);
-        if (!any || looked_at != store || std::bit_cast<std::uint32_t>(looked_at_heel) != std::bit_cast<std::uint32_t>(heel)) {
+        if (!any || looked_at != store) {
             for (const WrittenValue& written : written_deck_values(store)) checker.written_value(written);
             looked_at = store;
-            looked_at_heel = heel;
             any = true;
+        } else if (std::bit_cast<std::uint32_t>(looked_at_heel) != std::bit_cast<std::uint32_t>(heel)) {
+            checker.written_value(written_sail_centre(store));
         }
+        looked_at_heel = heel;
         check.restart_records.push_back(restart_record(store.run));
     }
     checker.restart_directory();

@@ -23,6 +23,11 @@ std::string restart_record(const RunConditions& run) {
     return record;
 }
 
+WrittenValue written_sail_centre(const Store& store) {
+    return {DeckValue::ycsail0, "GENERAL", "ycsail",
+            render_item(records::sail_centre, 1, heeled_sail_centre_y(store.rconst.ycsail0, first_heel(store))), true};
+}
+
 std::vector<WrittenValue> written_deck_values(const Store& store) {
     const IConst& i = store.iconst;
     const RConst& r = store.rconst;
@@ -74,7 +79,7 @@ std::vector<WrittenValue> written_deck_values(const Store& store) {
         number(t.x2, general, t.names[2], records::tab_points, 3, t.vx2);
         number(t.y2, general, t.names[3], records::tab_points, 4, t.vy2);
     }
-    number(V::ycsail0, general, "ycsail", records::sail_centre, 1, heeled_sail_centre_y(r.ycsail0, first_heel(store)));
+    out.push_back(written_sail_centre(store));
 
     constexpr std::string_view weights = "WEIGHTS";
     number(V::ymwlt, weights, "mwlt ywght", records::weight, 3, r.mwlt.ywght);

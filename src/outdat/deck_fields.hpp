@@ -25,6 +25,10 @@ struct WrittenValue {
 // value written twice is listed twice.
 std::vector<WrittenValue> written_deck_values(const Store& store);
 
+// The one of them that follows from the run's first heel as well: the sail
+// centre, turned by the heel.
+WrittenValue written_sail_centre(const Store& store);
+
 // visc reaches its record in units of 1e-6, with this text after the field.
 float visc_in_micro_units(float visc);
 inline constexpr const char* visc_unit = "e-06";

@@ -51,7 +51,8 @@ std::string edited(const std::string& deck, const std::vector<Edit>& edits) {
 
 enum class Deck : std::uint8_t { study_a, study_b };
 // The built-in matrix; none at all; only the upright runs (ku at 6 knots, nu).
-enum class Matrix : std::uint8_t { built_in, empty, upright_only };
+// heel_60_then_0: two sets at heel 60, then one at heel 0, a condition each.
+enum class Matrix : std::uint8_t { built_in, empty, upright_only, heel_60_then_0 };
 
 constexpr LConst all_present{true, true, true, true, true, true, true};
 
@@ -72,6 +73,16 @@ std::unique_ptr<CaseMatrix> matrix_of(Matrix m) {
     if (m == Matrix::upright_only) {
         matrix->nku = 1;
         matrix->spdku[0] = 6.0f;
+    }
+    if (m == Matrix::heel_60_then_0) {
+        matrix->heelg[0] = 60.0f;
+        matrix->nset[0] = 2;
+        matrix->heelg[1] = 0.0f;
+        matrix->nset[1] = 1;
+        for (const auto& [s, g] : {std::pair{1, 1}, {2, 1}, {1, 2}}) {
+            matrix->ncond(s, g) = 1;
+            matrix->speedm(1, s, g) = 5.0f;
+        }
     }
     return matrix;
 }
@@ -231,6 +242,14 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"SailCentre", {{28, "-123456"}},
                     "28: ycsail0 -123456 is too wide for its field (ycsail) in the GENERAL section and is written "
                     "as \"**********\"\n"},
+        // Fits at heel 60 (75000) and not upright: found at the base run of
+        // heel 0 alone, which follows a base run of the same settings (no
+        // keel, frud or rudr: no follow-up runs).
+        with(with(WarningCase{"SailCentreAtALaterHeel", {{28, "150000"}},
+                              "28: ycsail0 150000 is too wide for its field (ycsail) in the GENERAL section and is "
+                              "written as \"**********\"\n"},
+                  Matrix::heel_60_then_0),
+             LConst{true, false, true, true, false, false, false}),
         // Warnings of every kind, in input line order.
         WarningCase{"InLineOrder",
                     {{32, ""}, {28, "123456"}, {6, "10.0 2.25 3"}},
