@@ -47,7 +47,8 @@ private:
     FixedFieldMemo* memo_;
 };
 
-// The condition record is the one the case input files repeat.
+// The condition record is the one the writers repeat, in the case input
+// files and in the run set record.
 extern template class RepeatedFixedRecord<7>;
 
 }  // namespace casegen

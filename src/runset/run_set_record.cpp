@@ -1,12 +1,11 @@
 #include "runset/run_set_record.hpp"
 
 #include <array>
-#include <bit>
-#include <cstdint>
 
 #include "outdat/record_templates.hpp"
 #include "plan/decimal_number.hpp"
 #include "record/fixed_field_memo.hpp"
+#include "record/repeated_fixed_record.hpp"
 #include "runset/json_writer.hpp"
 #include "runset/json_text.hpp"
 
@@ -139,27 +138,17 @@ void cluster(JsonWriter& json, const RunSetFacts& facts) {
     json.end_object();
 }
 
-// A condition's speed, heel, yaw, dkeel and drudr as the first five F
-// fields of its DATASET record hold them, as JSON numbers. A run's
-// conditions mostly differ in their speed alone: a number is made again
-// only when its value differs, bit for bit, from the condition before's,
-// since an F field's characters follow from its value, width and decimals.
+// A condition's speed, heel, yaw, dkeel and drudr as the fields of its
+// DATASET record hold them. The record is made from the condition before's,
+// and a field's JSON number is made again only when the field was.
 class ConditionNumbers {
 public:
-    explicit ConditionNumbers(FixedFieldMemo& memo) : memo_(memo) {}
+    explicit ConditionNumbers(FixedFieldMemo& memo) : record_(records::condition, &memo) {}
 
     void take(const PlannedCondition& c) {
-        const std::array<float, 5> values{c.speed, c.heel, c.yaw, c.dkeel, c.drudr};
-        for (std::size_t k = 0; k < numbers_.size(); ++k) {
-            Number& number = numbers_[k];
-            const std::uint32_t bits = std::bit_cast<std::uint32_t>(values[k]);
-            if (made_ && bits == number.bits) continue;
-            const Descriptor& d = records::condition[static_cast<int>(k)];
-            memo_.edit_fixed(number.field, d.width, d.digits, values[k]);
-            number.size = json::number_of_field(number.field_text(), number.text);
-            number.bits = bits;
-        }
-        made_ = true;
+        record_.record({c.speed, c.heel, c.yaw, c.dkeel, c.drudr, 0.0f, 0.0f});
+        for (std::size_t k = 0; k < numbers_.size(); ++k)
+            if ((record_.made_again() >> k & 1U) != 0) numbers_[k].size = json::number_of_field(record_.field(k), numbers_[k].text);
     }
 
     void write(JsonWriter& json, std::size_t k) const {
@@ -167,37 +156,23 @@ public:
         if (number.size != 0) {
             json.number(std::string_view(number.text, number.size));
         } else {
-            json.field_number(number.field_text());  // no number: its characters as a string
+            json.field_number(record_.field(k));  // no number: its characters as a string
         }
     }
 
 private:
-    static constexpr std::size_t room = 16;  // a field, and its number's text
     struct Number {
-        std::uint32_t bits = 0;
-        std::size_t width = 0;
-        char field[room] = {};
-        char text[room] = {};
+        char text[16];  // a field of the record and its zero
         std::size_t size = 0;
-        std::string_view field_text() const { return std::string_view(field, width); }
     };
     static constexpr bool fields_fit = [] {
-        for (int k = 0; k < 5; ++k) {
-            const Descriptor& d = records::condition[k];
-            if (d.kind != EditKind::fixed || d.width < 1 || d.width + 1 > static_cast<std::int32_t>(room)) return false;
-        }
-        return records::condition.size() >= 5;
+        for (int k = 0; k < records::condition.size(); ++k)
+            if (records::condition[k].width + 1 > static_cast<std::int32_t>(sizeof(Number::text))) return false;
+        return true;
     }();
-    static_assert(fields_fit, "the condition record begins with five F fields that fit a Number");
-
-    FixedFieldMemo& memo_;
-    bool made_ = false;
-    std::array<Number, 5> numbers_ = [] {
-        std::array<Number, 5> numbers{};
-        for (std::size_t k = 0; k < numbers.size(); ++k)
-            numbers[k].width = static_cast<std::size_t>(records::condition[static_cast<int>(k)].width);
-        return numbers;
-    }();
+    static_assert(fields_fit, "a condition field and its zero fit a Number");
+    RepeatedFixedRecord<7> record_;
+    std::array<Number, 5> numbers_{};
 };
 
 // A condition: its name and the name it continues from (a follow-up's name
