@@ -35,16 +35,8 @@ bool heel_tag_fits(float heel) {
 }
 
 void put_speed_tag(char* out, float knots) {
-    // What "(i3.3)" writes: three digits, leading zeros kept, for the tags
-    // that fit (every planned run's); the field's asterisks otherwise.
-    const std::int32_t tenths = speed_tenths(knots);
-    if (tenths < 0 || tenths > 999) {
-        edit_integer(out, static_cast<std::int32_t>(speed_tag_length), 3, tenths);
-        return;
-    }
-    out[0] = static_cast<char>('0' + tenths / 100);
-    out[1] = static_cast<char>('0' + tenths / 10 % 10);
-    out[2] = static_cast<char>('0' + tenths % 10);
+    // What "(i3.3)" writes: the I3.3 field alone.
+    edit_integer(out, static_cast<std::int32_t>(speed_tag_length), 3, speed_tenths(knots));
 }
 
 std::string speed_tag(float knots) {

@@ -52,8 +52,9 @@ void place(char* out, std::int32_t width, bool minus, const char* text, std::int
 
 void edit_integer(char* out, std::int32_t width, std::int32_t min_digits, std::int32_t value) {
     check_field(width >= 1 && width <= max_field_width && min_digits >= 0 && min_digits <= width, "I");
-    // Digits of |value|, last first; |INT32_MIN| needs the wider type.
-    std::int64_t magnitude = value < 0 ? -static_cast<std::int64_t>(value) : value;
+    // Digits of |value|, last first; unsigned 32 bits hold |INT32_MIN| and
+    // divide without a library call on 32-bit x86.
+    std::uint32_t magnitude = value < 0 ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
     char digits[16];
     std::int32_t count = 0;
     while (magnitude > 0) {
