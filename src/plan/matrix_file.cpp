@@ -289,14 +289,14 @@ private:
 
     std::int32_t set_number() {
         const float set = number(set_column);
-        if (checked(set_column)) return last_set_;
-        // Floats from 2^23 on are all whole.
-        const bool whole = set >= 8388608.0f ||
-                           (set >= 1.0f && static_cast<float>(static_cast<std::int32_t>(set)) == set);
-        if (!(set >= 1.0f) || !whole) fail_field(set_column, "not a whole number of 1 or more");
-        last_set_ = set > static_cast<float>(CaseMatrix::maxset + 1) ? CaseMatrix::maxset + 1
-                                                                    : static_cast<std::int32_t>(set);
-        return last_set_;
+        if (!checked(set_column)) {
+            // Floats from 2^23 on are all whole.
+            const bool whole = set >= 8388608.0f ||
+                               (set >= 1.0f && static_cast<float>(static_cast<std::int32_t>(set)) == set);
+            if (!(set >= 1.0f) || !whole) fail_field(set_column, "not a whole number of 1 or more");
+        }
+        return set > static_cast<float>(CaseMatrix::maxset + 1) ? CaseMatrix::maxset + 1
+                                                               : static_cast<std::int32_t>(set);
     }
 
     // Every group's sets run from 1 to its highest without a gap.
@@ -459,7 +459,6 @@ private:
         std::string text;
         float value = 0.0f;
     };
-    std::int32_t last_set_ = 0;  // the set of the last checked set number
     LastNumber last_numbers_[column_count];
     std::int32_t groups_ = 0;
     std::int32_t last_group_ = 0;  // the group of the last condition line
