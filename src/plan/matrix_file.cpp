@@ -207,24 +207,20 @@ private:
         m_.spdku[m_.nku++] = knots;
     }
 
-    // A column's checks are made on the first line of each text only: a
-    // column that repeats the line before holds a number already checked.
     void read_condition() {
         const float heel = number(heel_column);
-        if (!checked(heel_column) && !heel_tag_fits(heel))
+        if (!heel_tag_fits(heel))
             fail_field(heel_column, "run names hold heels from 0 to 99 degrees, to the nearest whole degree");
         const std::int32_t set = set_number();
         const float knots = number(speed_column);
-        if (!checked(speed_column)) require_speed_tag(knots);
+        require_speed_tag(knots);
         const float yaw = number(yaw_column);
         const float dkeel = number(dkeel_column);
         const float drudr = number(drudr_column);
-        if (!checked(heel_column)) require_field_fits(heel_column, heel);
-        if (!checked(speed_column)) require_field_fits(speed_column, metres_per_second(knots));
+        require_field_fits(heel_column, heel);
+        require_field_fits(speed_column, metres_per_second(knots));
         for (auto [c, value] : {std::pair{yaw_column, yaw}, {dkeel_column, dkeel}, {drudr_column, drudr}})
-            if (!checked(c)) require_field_fits(c, value);
-        for (const Column c : {heel_column, set_column, speed_column, yaw_column, dkeel_column, drudr_column})
-            last_numbers_[c].checked = true;
+            require_field_fits(c, value);
 
         const std::int32_t g = find_or_open_group(heel);
         if (set > CaseMatrix::maxset)
@@ -289,12 +285,10 @@ private:
 
     std::int32_t set_number() {
         const float set = number(set_column);
-        if (!checked(set_column)) {
-            // Floats from 2^23 on are all whole.
-            const bool whole = set >= 8388608.0f ||
-                               (set >= 1.0f && static_cast<float>(static_cast<std::int32_t>(set)) == set);
-            if (!(set >= 1.0f) || !whole) fail_field(set_column, "not a whole number of 1 or more");
-        }
+        // Floats from 2^23 on are all whole.
+        const bool whole = set >= 8388608.0f ||
+                           (set >= 1.0f && static_cast<float>(static_cast<std::int32_t>(set)) == set);
+        if (!(set >= 1.0f) || !whole) fail_field(set_column, "not a whole number of 1 or more");
         return set > static_cast<float>(CaseMatrix::maxset + 1) ? CaseMatrix::maxset + 1
                                                                : static_cast<std::int32_t>(set);
     }
@@ -329,12 +323,8 @@ private:
         last.text.assign(text);
         last.value = value;
         last.read = true;
-        last.checked = false;
         return value;
     }
-
-    // Whether the column's number passed a condition line's checks already.
-    bool checked(Column c) const { return last_numbers_[c].checked; }
 
     float read_number(Column c, std::string_view text) {
         if (text.empty()) fail_field(c, "a number is needed");
@@ -455,7 +445,6 @@ private:
     std::string with_point_;  // a number of decimal commas, with points
     struct LastNumber {
         bool read = false;
-        bool checked = false;  // by a condition line, with every check of its column
         std::string text;
         float value = 0.0f;
     };
