@@ -60,15 +60,7 @@ private:
 }  // namespace
 
 std::string commit_marker_text(const CommitMarker& marker) {
-    // Made once at its full length: a name's length takes at most 20
-    // digits, a retired file's size and digest at most 20 and 16.
-    std::size_t length = first_line.size() + 4;
-    for (const CommitMarker::Rename& r : marker.renames) length += 7 + r.temporary.size() + r.name.size() + 44;
-    for (const CommitMarker::Retired& r : marker.retired) length += 7 + r.name.size() + 21 + 39;
-    for (const std::string& name : marker.removed) length += 7 + name.size() + 22;
-    std::string out;
-    out.reserve(length);
-    out += first_line;
+    std::string out(first_line);
     for (const CommitMarker::Rename& r : marker.renames) {
         out += "rename ";
         append_name(out, r.temporary);
