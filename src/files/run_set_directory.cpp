@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/failure.hpp"
+#include "base/read_whole.hpp"
 #include "base/retry.hpp"
 #include "files/temporary_files.hpp"
 
@@ -53,19 +54,6 @@ bool is_plain_name(std::string_view name) {
 }
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// The marker's text as it stands in the directory; none when it cannot be read.
-std::optional<std::string> read_marker(int fd) {
-    std::string text;
-    char buffer[1 << 16];
-    while (true) {
-        const ssize_t n = retry_interrupted([&] { return ::read(fd, buffer, sizeof buffer); });
-        if (n < 0) return std::nullopt;
-        if (n == 0) return text;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (static_cast<off_t>(text.size()) > largest_marker) return std::nullopt;
-    }
-}
 
 }  // namespace
 
@@ -273,7 +261,8 @@ void RunSetDirectory::finish_commit_left_behind() {
     std::optional<CommitMarker> marker;
     if (const int fd = retry_interrupted([&] { return ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
         fd >= 0) {
-        if (const std::optional<std::string> text = read_marker(fd)) marker = parse_commit_marker(*text);
+        if (const std::optional<std::string> text = read_whole(fd, static_cast<std::size_t>(largest_marker)))
+            marker = parse_commit_marker(*text);
         ::close(fd);
     }
     // Only names of this directory: temporaries to rename, plain names to

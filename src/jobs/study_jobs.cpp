@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/read_whole.hpp"
 #include "base/retry.hpp"
 #include "jobs/run_outcome.hpp"
 
@@ -30,17 +33,11 @@ bool is_run_name(std::string_view name) {
 // Opened without waiting: a pipe of that name reads as empty, it does not
 // hold the call.
 std::string file_text(const std::string& name) {
-    std::string text;
     const int fd = retry_interrupted([&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
-    if (fd < 0) return text;
-    char buffer[1 << 14];
-    while (true) {
-        const ssize_t n = retry_interrupted([&] { return ::read(fd, buffer, sizeof buffer); });
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
+    if (fd < 0) return {};
+    std::optional<std::string> text = read_whole(fd, std::numeric_limits<std::size_t>::max());
     ::close(fd);
-    return text;
+    return text ? std::move(*text) : std::string();
 }
 
 // The words of a line: what blanks, tabs and the other white space separate.
@@ -72,7 +69,7 @@ bool has_outcome_of(const std::string& run, const Task& task) {
     const std::string text = file_text(run_outcome_name(run));
     if (text.empty()) return false;
     std::string_view job, submission;
-    for (const std::string_view field : words(lines(text).front())) {
+    for (const std::string_view field : words(std::string_view(text).substr(0, text.find('\n')))) {
         if (field.starts_with("job=")) job = field.substr(4);
         if (field.starts_with("submission=")) submission = field.substr(11);
     }
