@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
-#include <span>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <memory>
+#include <span>
 
 #include "base/failure.hpp"
 #include "base/text.hpp"
