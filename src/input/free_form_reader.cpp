@@ -232,16 +232,16 @@ void FreeFormReader::take_line(std::string_view step) {
 void FreeFormReader::skip_line(std::string_view step, std::string* kept) {
     take_line(step);
     if (kept == nullptr) return;
-    char line[TextField::length];
-    kept->assign(line, in_.take(line, sizeof line));
+    kept->assign(in_.take(static_cast<std::size_t>(TextField::length)));
 }
 
 void FreeFormReader::read_text(TextField& field, std::string_view step) {
     take_line(step);
-    char line[TextField::length];
-    std::size_t n = in_.take(line, sizeof line);
-    field.assign(std::string_view(line, n));
-    if (n < sizeof line || in_.peek() < 0) return;
+    constexpr auto length = static_cast<std::size_t>(TextField::length);
+    const std::string_view line = in_.take(length);
+    const std::size_t n = line.size();
+    field.assign(line);
+    if (n < length || in_.peek() < 0) return;
     // Blanks beyond the 255th character are lost without harm; anything
     // else means the text that reaches the files is not the whole line.
     const std::int64_t line_number = in_.line_number();

@@ -11,7 +11,7 @@
 namespace casegen {
 
 namespace {
-constexpr std::size_t buffer_size = 1 << 16;
+constexpr std::size_t buffer_size = LineInput::longest_take + 2;
 }
 
 LineInput::LineInput(ReadFn read, std::string name)
@@ -108,28 +108,37 @@ void LineInput::advance(std::size_t n) {
     begin_ += n;
 }
 
-std::size_t LineInput::take(char* out, std::size_t max) {
-    std::size_t copied = 0;
-    while (copied < max) {
+std::string_view LineInput::take(std::size_t max) {
+    if (max > longest_take) throw InternalError("LineInput::take: more than the buffer holds");
+    // Reads on only while the line's newline is neither in the buffer nor
+    // beyond `max` bytes: a line typed at a terminal is taken as it stands.
+    std::size_t searched = 0;  // bytes from the cursor known to hold no newline
+    std::size_t n = 0;         // the line's bytes from the cursor
+    bool ends = false;         // whether the line's end is in the buffer
+    while (true) {
         ensure(2);  // a carriage return is judged by the byte after it
-        if (begin_ == end_) break;
-        // The line's bytes in the buffer: up to its newline, or all there are.
         const char* const from = buffer_.get() + begin_;
         const std::size_t available = end_ - begin_;
-        const void* const newline = std::memchr(from, '\n', available);
-        std::size_t n = newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - from) : available;
-        bool ends = newline != nullptr || at_eof_;
-        // A carriage return right before the newline, or as the input's last
-        // byte, belongs to the line end; at the end of the buffer with more to
-        // come it is judged once the byte after it is read.
-        if (n > 0 && from[n - 1] == '\r' && (ends || n == available)) --n;
-        const std::size_t taken = n < max - copied ? n : max - copied;
-        std::memcpy(out + copied, from, taken);
-        copied += taken;
-        begin_ += taken;
-        if (taken < n || ends) break;
+        if (const void* newline = std::memchr(from + searched, '\n', available - searched); newline != nullptr) {
+            n = static_cast<std::size_t>(static_cast<const char*>(newline) - from);
+            ends = true;
+            break;
+        }
+        if (at_eof_ || available > max + 1) {
+            n = available;
+            ends = at_eof_;
+            break;
+        }
+        searched = available;
+        refill(available + 1);
     }
-    return copied;
+    const char* const from = buffer_.get() + begin_;
+    // A carriage return right before the newline, or as the input's last
+    // byte, belongs to the line end.
+    if (ends && n > 0 && from[n - 1] == '\r') --n;
+    const std::size_t taken = n < max ? n : max;
+    begin_ += taken;
+    return {from, taken};
 }
 
 }  // namespace casegen

@@ -21,6 +21,9 @@ public:
     // on a read failure.
     using ReadFn = std::function<std::ptrdiff_t(char*, std::size_t)>;
 
+    // The most that take() hands out at once.
+    static constexpr std::size_t longest_take = (std::size_t{1} << 17) - 2;
+
     LineInput(ReadFn read, std::string name);
     static LineInput from_fd(int fd, std::string name);
     static LineInput from_text(std::string text, std::string name = "standard input");
@@ -67,9 +70,10 @@ public:
         }
     }
 
-    // Copies up to `max` bytes of the current line from the cursor on and
-    // returns how many it copied.
-    std::size_t take(char* out, std::size_t max);
+    // Up to `max` bytes of the current line from the cursor on, read past:
+    // a view of the input's own buffer, valid until the next call that
+    // moves the cursor. `max` is at most longest_take.
+    std::string_view take(std::size_t max);
 
     std::int64_t line_number() const { return line_number_; }
     const std::string& name() const { return name_; }

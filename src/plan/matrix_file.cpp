@@ -47,7 +47,6 @@ public:
                             number_field(condition_record, record_item(yaw_column)),
                             number_field(condition_record, record_item(dkeel_column)),
                             number_field(condition_record, record_item(drudr_column))},
-          buffer_(new char[longest_line + 1]),
           lines_(lines),
           sets_seen_(static_cast<std::size_t>(CaseMatrix::maxset) * CaseMatrix::maxgroup) {}
 
@@ -75,20 +74,18 @@ private:
         std::fill(std::begin(m_.heelg), std::end(m_.heelg), 0.0f);
     }
 
-    // Moves to the next line that is neither blank nor a comment and holds
+    // Moves to the next line that is neither blank nor a comment and views
     // it in line_ without its line end; false at the end of the file.
-    // Comments and blank lines of any length pass without being held.
+    // Comments and blank lines of any length pass.
     bool next_content_line() {
         while (true) {
             if (!at_first_line_ && !in_.next_line()) return false;
             at_first_line_ = false;
             if (in_.line_number() == 1 && starts_with(utf8_byte_order_mark)) in_.advance(utf8_byte_order_mark.size());
             in_.consume_while(is_blank);
-            const int first = in_.peek();
-            if (first == '#' || first < 0 || (first == '\r' && in_.peek(1) < 0) || quoted_comment()) continue;
-            const std::size_t n = in_.take(buffer_.get(), longest_line + 1);
-            if (n > longest_line) fail("line longer than " + std::to_string(longest_line) + " characters");
-            line_ = std::string_view(buffer_.get(), n);
+            line_ = in_.take(longest_line + 1);
+            if (line_.empty() || line_.front() == '#' || line_ == "\r" || quoted_comment(line_)) continue;
+            if (line_.size() > longest_line) fail("line longer than " + std::to_string(longest_line) + " characters");
             if (line_.back() == '\r') line_.remove_suffix(1);
             return true;
         }
@@ -96,14 +93,12 @@ private:
 
     // A spreadsheet saves a comment cell that holds a separator in quotes:
     // "# speeds in knots; heel in degrees";;;
-    bool quoted_comment() {
-        if (in_.peek() != '"') return false;
+    static bool quoted_comment(std::string_view line) {
+        if (line.front() != '"') return false;
         std::size_t k = 1;
-        while (is_blank_byte(in_.peek(k))) ++k;
-        return in_.peek(k) == '#';
+        while (k < line.size() && is_blank(line[k])) ++k;
+        return k < line.size() && line[k] == '#';
     }
-
-    static bool is_blank_byte(int c) { return c == ' ' || c == '\t'; }
 
     bool starts_with(std::string_view bytes) {
         for (std::size_t k = 0; k < bytes.size(); ++k)
@@ -439,8 +434,7 @@ private:
     char separator_ = ',';
     bool at_first_line_ = false;  // next_line() has already moved to line 1
     std::int64_t header_line_number_ = 0;
-    std::unique_ptr<char[]> buffer_;
-    std::string_view line_;
+    std::string_view line_;  // in the input's buffer, until the next line is read
     CsvLine csv_;
     std::string with_point_;  // a number of decimal commas, with points
     struct LastNumber {

@@ -266,9 +266,9 @@ protected:
     static constexpr std::size_t length = 200000;
 };
 
-TEST_F(LongLine, ItemsAcrossTheFirst64KiB) {
-    // Each item is placed so that it straddles byte 65536 of the line, at
-    // every possible split; it must read as one item all the same.
+TEST_F(LongLine, ItemsAcrossTheFirstBuffer) {
+    // Each item is placed so that it straddles the end of the input's first
+    // buffer, at every possible split; it must read as one item all the same.
     struct Item {
         const char* text;
         float value;
@@ -278,7 +278,7 @@ TEST_F(LongLine, ItemsAcrossTheFirst64KiB) {
         std::size_t size = std::string_view(item.text).size();
         for (std::size_t split = 1; split < size; ++split) {
             SCOPED_TRACE(std::string(item.text) + " split after " + std::to_string(split));
-            std::string line(65536 - split, ' ');
+            std::string line(LineInput::longest_take + 2 - split, ' ');
             line += item.text;
             line += " 3.25";
             line.resize(length, ' ');

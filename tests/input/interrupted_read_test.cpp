@@ -67,10 +67,7 @@ TEST(InterruptedRead, StandardInputIsReadWhole) {
     std::vector<std::string> lines;
     const std::string failure = testing::failure_of([&] {
         LineInput input = LineInput::from_fd(STDIN_FILENO, "standard input");
-        while (input.next_line()) {
-            char line[512];
-            lines.emplace_back(line, input.take(line, sizeof line));
-        }
+        while (input.next_line()) lines.emplace_back(input.take(512));
     });
     int status = 0;
     while (::waitpid(writer, &status, 0) < 0) {

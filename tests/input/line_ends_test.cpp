@@ -95,9 +95,9 @@ TEST(CarriageReturn, InValueAndCommentReads) {
 }
 
 TEST(CarriageReturn, AtTheEndOfTheFirstInputBuffer) {
-    // The carriage return is the last byte of the first 64 KiB read: whether
+    // The carriage return is the last byte of the first buffer read: whether
     // it ends the line shows only after the next read.
-    const std::size_t buffer = 1 << 16;
+    const std::size_t buffer = LineInput::longest_take + 2;
     LineInput values = LineInput::from_text(std::string(buffer - 2, '0') + "7\r\n9\r\n");
     FreeFormReader value_reader(values);
     std::int32_t first = 0, second = 0;
@@ -113,8 +113,8 @@ TEST(CarriageReturn, AtTheEndOfTheFirstInputBuffer) {
               (std::vector<std::string>{long_line.substr(0, 255), "x\ry"}));
 }
 
-// take() copies the rest of the line, up to its limit, whether the line's
-// newline is in the buffer already (one copy) or still to be read.
+// take() hands out the rest of the line, up to its limit, whether the
+// line's newline is in the buffer already or still to be read.
 TEST(CarriageReturn, InLinesTaken) {
     struct Row {
         const char* label;
@@ -135,10 +135,7 @@ TEST(CarriageReturn, InLinesTaken) {
         for (const bool whole : {true, false}) {
             LineInput input = whole ? LineInput::from_text(row.input) : trickling(row.input);
             std::vector<std::string> taken;
-            while (input.next_line()) {
-                char line[16];
-                taken.emplace_back(line, input.take(line, row.limit));
-            }
+            while (input.next_line()) taken.emplace_back(input.take(row.limit));
             EXPECT_EQ(taken, row.taken) << row.label << (whole ? ", read whole" : ", read a byte at a time");
         }
     }

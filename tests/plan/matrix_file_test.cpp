@@ -335,6 +335,8 @@ TEST(MatrixFile, LinesReadWholeOrByteByByteComeToTheSame) {
         "10,1,5,0,0,0\n \r \r\n",
         "10,1,5,0,0,0\n" + std::string(70000, ' ') + "\n",  // blanks longer than a line may be
         "10,1,5,0,0,0\n" + std::string(70000, '1') + "\n",
+        "10,1,5,0,0,0\n#" + std::string(70000, '1') + "\n",  // comments longer than a line may be
+        "\" #" + std::string(70000, '1') + "\",,\n10,1,5,0,0,0\n",
     };
     for (const std::string& lines : conditions) {
         for (const std::string& head : {header, std::string("heel,set,speed,yaw,dkeel,drudr\r\n"), " \r\n#\r\n" + header}) {
