@@ -21,8 +21,9 @@ public:
     // on a read failure.
     using ReadFn = std::function<std::ptrdiff_t(char*, std::size_t)>;
 
-    // The most that take() hands out at once.
-    static constexpr std::size_t longest_take = (std::size_t{1} << 17) - 2;
+    // The most that take() hands out at once: 64 KiB and one byte more, to
+    // tell a line of 64 KiB from a longer one.
+    static constexpr std::size_t longest_take = (std::size_t{1} << 16) + 1;
 
     LineInput(ReadFn read, std::string name);
     static LineInput from_fd(int fd, std::string name);

@@ -30,6 +30,7 @@ constexpr std::string_view upright_word = "upright";
 
 // A real line holds six short fields; anything this long is not a matrix.
 constexpr std::size_t longest_line = 65536;
+static_assert(longest_line + 1 <= LineInput::longest_take, "a line and the byte that tells it too long in one take");
 
 // Speed tags that fit run from 000 to 999 tenths of a knot.
 using TagSet = std::bitset<1000>;
