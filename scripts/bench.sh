@@ -25,7 +25,13 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench -j"$(nproc)" >/dev/null
 
 build=$root/build/bench
-casegen=$build/src/casegen
+# Where an executable lies and how long it has been there move its CPU
+# time by several per cent: every program timed is copied to one fresh
+# directory first.
+programs=$(mktemp -d "$tmpfs/casegen-programs-XXXXXX")
+trap 'rm -rf "$programs"' EXIT
+cp "$build/src/casegen" "$build/bench/floor_largest_run_set" "$build/bench/floor_default_run_set" "$programs/"
+casegen=$programs/casegen
 deck=$root/examples/study-a.deck
 # casegen syncs its files before it puts them in place, which costs what
 # the disk takes, not what casegen does: it runs with --no-sync here, and
@@ -33,8 +39,8 @@ deck=$root/examples/study-a.deck
 # casegen does.
 largest=("$casegen" --no-sync -m "$build/bench/largest-matrix.csv" "$deck")
 default=("$casegen" --no-sync "$deck")
-largest_floor=("$build/bench/floor_largest_run_set" --stage)
-default_floor=("$build/bench/floor_default_run_set" --stage)
+largest_floor=("$programs/floor_largest_run_set" --stage)
+default_floor=("$programs/floor_default_run_set" --stage)
 
 # Instructions of one whole process in a fresh directory (callgrind's
 # total), over the bytes of all the files it wrote.
