@@ -25,9 +25,8 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench -j"$(nproc)" >/dev/null
 
 build=$root/build/bench
-# Where an executable lies and how long it has been there move its CPU
-# time by several per cent: every program timed is copied to one fresh
-# directory first.
+# Two copies of one build, in two places, timed 7 % apart: every program
+# timed is copied to one fresh directory first.
 programs=$(mktemp -d "$tmpfs/casegen-programs-XXXXXX")
 trap 'rm -rf "$programs"' EXIT
 cp "$build/src/casegen" "$build/bench/floor_largest_run_set" "$build/bench/floor_default_run_set" "$programs/"
